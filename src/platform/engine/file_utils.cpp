@@ -1,0 +1,128 @@
+#include "platform/engine/file_utils.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace startline::engine {
+
+namespace {
+std::string with_slash(std::string p) {
+  if (p.empty() || p.back() != '/') p += '/';
+  return p;
+}
+std::string absolute_of(const fs::path& p) {
+  std::error_code ec;
+  fs::path abs = fs::absolute(p, ec);
+  return (ec ? p : abs).lexically_normal().string();
+}
+}  // namespace
+
+FileUtils::FileUtils(fs::path resources_root, fs::path writable_path)
+    : resources_(with_slash(absolute_of(resources_root))), writable_(with_slash(absolute_of(writable_path))) {
+  search_paths_.push_back(resources_);
+}
+
+void FileUtils::add_search_path(const std::string& path, bool front) {
+  std::string full = path.empty() || path.front() != '/' ? resources_ + path : path;
+  full = with_slash(full);
+  if (std::find(search_paths_.begin(), search_paths_.end(), full) != search_paths_.end()) return;
+  if (front) {
+    search_paths_.insert(search_paths_.begin(), full);
+  } else {
+    search_paths_.push_back(full);
+  }
+}
+
+std::optional<std::string> FileUtils::full_path_for(const std::string& name) {
+  if (name.empty()) return std::nullopt;
+  if (name.front() == '/') {
+    if (is_file(name)) return name;
+    return std::nullopt;
+  }
+  if (auto it = cache_.find(name); it != cache_.end()) return it->second;
+  for (const auto& dir : search_paths_) {
+    std::string candidate = dir + name;
+    if (is_file(candidate)) {
+      cache_.emplace(name, candidate);
+      return candidate;
+    }
+  }
+  return std::nullopt;
+}
+
+bool FileUtils::is_file(const std::string& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
+bool FileUtils::is_directory(const std::string& path) {
+  std::error_code ec;
+  return fs::is_directory(path, ec);
+}
+
+bool FileUtils::create_directories(const std::string& path) {
+  std::error_code ec;
+  fs::create_directories(path, ec);
+  return is_directory(path);
+}
+
+bool FileUtils::remove_file(const std::string& path) {
+  std::error_code ec;
+  fs::remove(path, ec);
+  return !fs::exists(fs::symlink_status(path, ec));
+}
+
+std::optional<std::string> FileUtils::read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream buf;
+  buf << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return std::move(buf).str();
+}
+
+std::string FileUtils::temporary_sibling(const std::string& path) {
+  static std::atomic<unsigned> counter{0};
+  return path + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+}
+
+bool FileUtils::write_file_atomic(const std::string& path, std::string_view bytes, std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
+  fs::path target(path);
+  if (target.has_parent_path() && !create_directories(target.parent_path().string())) {
+    return fail("cannot create folder " + target.parent_path().string());
+  }
+  std::string temp = temporary_sibling(path);
+  {
+    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f) return fail("cannot write " + temp);
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = std::fflush(f) == 0 && ok;
+    ok = ::fsync(::fileno(f)) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok) {
+      std::remove(temp.c_str());
+      return fail("cannot write " + temp);
+    }
+  }
+  std::error_code ec;
+  fs::rename(temp, target, ec);
+  if (ec) {
+    std::remove(temp.c_str());
+    return fail("cannot rename into " + path + ": " + ec.message());
+  }
+  return true;
+}
+
+}  // namespace startline::engine

@@ -1,0 +1,194 @@
+#include "platform/script/host.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "platform/script/reader.h"
+
+namespace startline::script {
+
+Host::Host() : globals_(Table::make()) {}
+
+namespace {
+std::string dots_to_slashes(std::string name) {
+  std::replace(name.begin(), name.end(), '.', '/');
+  return name;
+}
+}  // namespace
+
+Value Host::require(const std::string& name) {
+  if (auto it = loaded_.find(name); it != loaded_.end()) return it->second;
+
+  Frame frame(*this, "in module '" + name + "'");
+  std::optional<Value> result;
+  auto native = natives_.find(name);
+  if (native == natives_.end()) native = natives_.find(dots_to_slashes(name));
+  if (native != natives_.end()) {
+    NativeModule body = native->second;  // the body may register modules itself
+    result = body(*this);
+  }
+  for (std::size_t i = 0; !result && i < searchers_.size(); ++i) {
+    Searcher searcher = searchers_[i].second;
+    result = searcher(*this, name);
+  }
+  if (!result) {
+    if (auto file = find_module_file(name)) result = load_data_file(*file);
+  }
+  if (!result) raise_text("module '" + name + "' not found");
+  Value value = result->is_nil() ? Value(true) : *result;
+  loaded_[name] = value;
+  return value;
+}
+
+std::vector<std::string> Host::loaded_modules() const {
+  std::vector<std::string> names;
+  for (const auto& [name, _] : loaded_) names.push_back(name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void Host::register_native_module(std::string path, NativeModule body) { natives_[std::move(path)] = std::move(body); }
+
+bool Host::has_native_module(const std::string& path) const { return natives_.count(path) != 0; }
+
+void Host::add_searcher(std::string name, Searcher searcher) {
+  for (auto& [n, s] : searchers_) {
+    if (n == name) {
+      s = std::move(searcher);
+      return;
+    }
+  }
+  searchers_.emplace_back(std::move(name), std::move(searcher));
+}
+
+bool Host::has_searcher(const std::string& name) const {
+  return std::any_of(searchers_.begin(), searchers_.end(), [&](const auto& s) { return s.first == name; });
+}
+
+std::optional<std::string> Host::find_module_file(const std::string& name) const {
+  if (!finder_) return std::nullopt;
+  return finder_(dots_to_slashes(name) + kModuleExtension);
+}
+
+Value Host::load_data_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) raise_text("cannot open " + path);
+  std::ostringstream buf;
+  buf << in.rdbuf();
+  std::string source = std::move(buf).str();
+  try {
+    return read_data_module(source, path, *globals_);
+  } catch (const ScriptError& e) {
+    raise(e.value());  // again, with this host's frames
+  }
+}
+
+void Host::print(std::string_view text) const {
+  if (print_sink_) {
+    print_sink_(text);
+  } else {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fputc('\n', stdout);
+  }
+}
+
+void Host::release_print(std::string_view text) const {
+  if (release_sink_) {
+    release_sink_(text);
+  } else {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fputc('\n', stdout);
+  }
+}
+
+Value Host::call(const Value& fn, std::span<const Value> args) {
+  if (!fn.is_function()) raise_text(std::string("attempt to call a ") + fn.type_name() + " value");
+  const Function& f = fn.as_function();
+  Frame frame(*this, "in function '" + f.name() + "'");
+  FunctionPtr keep = fn.function_ptr();  // the call may drop the last other reference
+  return keep->invoke(*this, args);
+}
+
+Value Host::call_method(const Value& obj, std::string_view name, std::initializer_list<Value> args) {
+  Value fn = obj.get(Value(name));
+  if (!fn.is_function()) {
+    raise_text("attempt to call a " + std::string(fn.type_name()) + " value (method '" + std::string(name) + "')");
+  }
+  std::vector<Value> all;
+  all.reserve(args.size() + 1);
+  all.push_back(obj);
+  all.insert(all.end(), args.begin(), args.end());
+  return call(fn, all);
+}
+
+void Host::raise(Value error) const { throw ScriptError(std::move(error), frames_); }
+
+Host::CallResult Host::pcall(const std::function<void()>& body, const Value& handler) {
+  std::optional<ScriptError> caught;
+  std::size_t depth = frames_.size();
+  try {
+    body();
+    return {};
+  } catch (const ScriptError& e) {
+    caught = e;
+  } catch (const std::exception& e) {
+    caught = ScriptError(Value(std::string(e.what())), frames_);
+  }
+  frames_.resize(depth);
+  if (!handler.is_function()) return {false, caught->value()};
+  // The handler sees the stack of the point where the error was raised.
+  std::vector<std::string> saved = std::move(frames_);
+  frames_ = caught->frames();
+  Value result;
+  try {
+    result = call(handler, {caught->value()});
+  } catch (const std::exception& e) {
+    result = Value(std::string("error in error handling: ") + e.what());
+  }
+  frames_ = std::move(saved);
+  return {false, result};
+}
+
+bool Host::run_callback(std::string_view what, const std::function<void()>& body) {
+  Frame frame(*this, "in callback '" + std::string(what) + "'");
+  Value handler = global(kErrorHandlerGlobal);
+  CallResult r = pcall(body, handler);
+  if (!r.ok && !handler.is_function()) {
+    std::fprintf(stderr, "host: script error in %.*s: %s\n", static_cast<int>(what.size()), what.data(),
+                 r.error.to_text().c_str());
+  }
+  return r.ok;
+}
+
+std::string Host::traceback() const {
+  std::string out = "stack traceback:";
+  for (auto it = frames_.rbegin(); it != frames_.rend(); ++it) {
+    out += "\n\t";
+    out += *it;
+  }
+  if (frames_.empty()) out += "\n\t[host]: in ?";
+  return out;
+}
+
+int Host::set_collector_pause(int pause) {
+  int old = collector_.pause;
+  collector_.pause = pause;
+  return old;
+}
+
+int Host::set_collector_step_multiplier(int mul) {
+  int old = collector_.step_multiplier;
+  collector_.step_multiplier = mul;
+  return old;
+}
+
+void Host::seed_random(std::uint64_t seed) {
+  seed_ = seed;
+  rng_.seed(seed);
+}
+
+double Host::random() { return std::generate_canonical<double, 53>(rng_); }
+
+}  // namespace startline::script

@@ -1,0 +1,181 @@
+// Value: what the script host passes around. Nil, boolean, number, string,
+// table (shared by reference), native function and native object.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace startline::script {
+
+class Host;
+class Table;
+class Function;
+class Object;
+
+using TablePtr = std::shared_ptr<Table>;
+using FunctionPtr = std::shared_ptr<Function>;
+using ObjectPtr = std::shared_ptr<Object>;
+
+enum class Type { Nil, Boolean, Number, String, Table, Function, Object };
+
+// A number keeps whether it was an integer: 1334 and 1334.0 compare equal but
+// print differently, as in the module language.
+struct Number {
+  double value = 0;
+  bool integral = false;
+};
+
+class Value {
+ public:
+  Value() = default;
+  Value(std::nullptr_t) {}
+  Value(bool b) : v_(b) {}
+  Value(double d) : v_(Number{d, false}) {}
+  Value(int i) : v_(Number{static_cast<double>(i), true}) {}
+  Value(long i) : v_(Number{static_cast<double>(i), true}) {}
+  Value(long long i) : v_(Number{static_cast<double>(i), true}) {}
+  Value(unsigned i) : v_(Number{static_cast<double>(i), true}) {}
+  Value(unsigned long i) : v_(Number{static_cast<double>(i), true}) {}
+  Value(Number n) : v_(n) {}
+  Value(const char* s) : v_(std::string(s)) {}
+  Value(std::string s) : v_(std::move(s)) {}
+  Value(std::string_view s) : v_(std::string(s)) {}
+  Value(TablePtr t);
+  Value(FunctionPtr f);
+  Value(ObjectPtr o);
+  template <class T>
+    requires std::is_base_of_v<Object, T>
+  Value(std::shared_ptr<T> o) : Value(ObjectPtr(std::move(o))) {}
+
+  static Value integer(double d) { return Value(Number{d, true}); }
+
+  Type type() const { return static_cast<Type>(v_.index()); }
+  const char* type_name() const;
+
+  bool is_nil() const { return type() == Type::Nil; }
+  bool is_boolean() const { return type() == Type::Boolean; }
+  bool is_number() const { return type() == Type::Number; }
+  bool is_string() const { return type() == Type::String; }
+  bool is_table() const { return type() == Type::Table; }
+  bool is_function() const { return type() == Type::Function; }
+  bool is_object() const { return type() == Type::Object; }
+  // Anything but nil and false.
+  bool truthy() const;
+  bool is_false() const { return is_boolean() && !std::get<bool>(v_); }
+
+  // Accessors; calling the wrong one throws std::bad_variant_access.
+  bool as_boolean() const { return std::get<bool>(v_); }
+  double as_number() const { return std::get<Number>(v_).value; }
+  const Number& as_number_value() const { return std::get<Number>(v_); }
+  bool is_integer() const { return is_number() && std::get<Number>(v_).integral; }
+  const std::string& as_string() const { return std::get<std::string>(v_); }
+  Table& as_table() const { return *std::get<TablePtr>(v_); }
+  const TablePtr& table_ptr() const { return std::get<TablePtr>(v_); }
+  Function& as_function() const { return *std::get<FunctionPtr>(v_); }
+  const FunctionPtr& function_ptr() const { return std::get<FunctionPtr>(v_); }
+  Object& as_object() const { return *std::get<ObjectPtr>(v_); }
+  const ObjectPtr& object_ptr() const { return std::get<ObjectPtr>(v_); }
+  // The object as T, or null when it is not one.
+  template <class T>
+  std::shared_ptr<T> object_as() const {
+    if (!is_object()) return nullptr;
+    return std::dynamic_pointer_cast<T>(std::get<ObjectPtr>(v_));
+  }
+
+  // Field of a table (nil for anything else); fields of an object come from it.
+  Value get(const Value& key) const;
+
+  // The text form: what the host's tostring gives ("12", "1.5", "1334.0",
+  // "true", "table: 0x...").
+  std::string to_text() const;
+
+  // Raw equality: numbers by value, strings by bytes, the rest by identity.
+  friend bool operator==(const Value& a, const Value& b);
+  std::size_t hash() const;
+
+ private:
+  std::variant<std::monostate, bool, Number, std::string, TablePtr, FunctionPtr, ObjectPtr> v_;
+};
+
+struct ValueHash {
+  std::size_t operator()(const Value& v) const { return v.hash(); }
+};
+
+// Text form of a number as the module language prints it.
+std::string number_to_text(const Number& n);
+
+// A table: keys of any non-nil value. It remembers the order in which keys were
+// first set; a key set to nil leaves the table and a later set adds it at the
+// end. Keys 1..n set in sequence before any other key live in a plain array.
+class Table {
+ public:
+  static TablePtr make() { return std::make_shared<Table>(); }
+
+  Value get(const Value& key) const;
+  Value get(std::string_view key) const;
+  Value get(int index) const { return get(Value(index)); }
+  // Throws std::invalid_argument for a nil key or a NaN number key.
+  void set(const Value& key, Value value);
+  void set(std::string_view key, Value value) { set(Value(key), std::move(value)); }
+  void set(int index, Value value) { set(Value(index), std::move(value)); }
+  bool has(const Value& key) const { return !get(key).is_nil(); }
+
+  // Appends at #t + 1.
+  void push(Value value);
+  // The length: the last index of the run of keys 1, 2, ... that are set.
+  std::size_t length() const;
+  std::size_t size() const;  // number of keys set
+  bool empty() const { return size() == 0; }
+
+  // Calls f(key, value) for every key in order of first setting.
+  template <class F>
+  void for_each(F&& f) const {
+    for (std::size_t i = 0; i < array_.size(); ++i) f(Value(static_cast<int>(i + 1)), array_[i]);
+    for (const auto& e : hash_)
+      if (!e.second.is_nil()) f(e.first, e.second);
+  }
+  std::vector<std::pair<Value, Value>> entries() const;
+  // The array part 1..length as a vector.
+  std::vector<Value> list() const;
+
+ private:
+  std::vector<Value> array_;                        // keys 1..array_.size()
+  std::vector<std::pair<Value, Value>> hash_;       // other keys, in order
+  std::unordered_map<Value, std::size_t, ValueHash> index_;  // key -> slot in hash_
+  std::size_t hash_live_ = 0;
+};
+
+// A native function. It gets the arguments as given (for a method call the
+// object comes first) and returns one value.
+class Function {
+ public:
+  using Body = std::function<Value(Host&, std::span<const Value>)>;
+  Function(std::string name, Body body) : name_(std::move(name)), body_(std::move(body)) {}
+  const std::string& name() const { return name_; }
+  Value invoke(Host& host, std::span<const Value> args) const { return body_(host, args); }
+
+ private:
+  std::string name_;
+  Body body_;
+};
+
+FunctionPtr make_function(std::string name, Function::Body body);
+
+// A native object (a scene node, a downloader). Its fields are what `field`
+// returns, typically bound methods.
+class Object : public std::enable_shared_from_this<Object> {
+ public:
+  virtual ~Object() = default;
+  virtual const char* kind() const { return "userdata"; }
+  virtual Value field(const std::string& name) const;
+};
+
+}  // namespace startline::script
