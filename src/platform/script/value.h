@@ -121,10 +121,12 @@ class Table {
 
   Value get(const Value& key) const;
   Value get(std::string_view key) const;
+  Value get(const char* key) const { return get(std::string_view(key)); }
   Value get(int index) const { return get(Value(index)); }
   // Throws std::invalid_argument for a nil key or a NaN number key.
   void set(const Value& key, Value value);
   void set(std::string_view key, Value value) { set(Value(key), std::move(value)); }
+  void set(const char* key, Value value) { set(Value(key), std::move(value)); }
   void set(int index, Value value) { set(Value(index), std::move(value)); }
   bool has(const Value& key) const { return !get(key).is_nil(); }
 
