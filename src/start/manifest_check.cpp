@@ -1,0 +1,185 @@
+// The start-manifest check: splash, first-run seeding, the archive download
+// with its retry dialog, the unzip, the comparison, and the hand-over.
+#include <cstdio>
+
+#include "platform/game/stand_ins.h"
+#include "platform/script/make.h"
+#include "start/run.h"
+
+namespace startline::start {
+
+using script::Host;
+using script::Value;
+
+namespace {
+
+constexpr const char* kArchiveFailedMessage = "亲,你的网络不给力哦,下载服务器版本失败！再重新试试!";
+constexpr const char* kConfirmButton = "确  定";
+
+struct ManifestCheck {
+  RunPtr run;
+  std::shared_ptr<engine::Scene> root;
+  Value downloader;
+  int loadfile_indest = 1;
+  Value dialog;
+};
+using CheckPtr = std::shared_ptr<ManifestCheck>;
+
+Value resource_manager(Host& host) { return host.global("ResManager"); }
+
+bool copy_file(Host& host, const std::string& source, const std::string& folder, const std::string& name) {
+  return host.call_method(resource_manager(host), "CopyFileToPath", {Value(source), Value(folder), Value(name)})
+      .truthy();
+}
+
+void seed_first_run(const RunPtr& run) {
+  engine::UserSettings& settings = run->runtime.user_settings();
+  if (settings.get_bool(kFirstRunKey)) return;
+  Host& host = run->host;
+  std::string dir = path_to_save(host);
+  const std::string ext = Host::kModuleExtension;
+  // The copies come before the flag, and the flag is set only when all three
+  // are in place: a first run cut short in between seeds again next time.
+  bool seeded = copy_file(host, "version_start" + ext, dir, "/local_version_start" + ext);
+  seeded = copy_file(host, "lastVersion.cnf", dir, "/lastVersion.cnf") && seeded;
+  seeded = copy_file(host, "version" + ext, dir, "/local_version" + ext) && seeded;
+  if (seeded) settings.set_bool(kFirstRunKey, true);
+  run->runtime.files().purge_cached_entries();
+}
+
+void release_downloader(ManifestCheck& check) {
+  if (check.downloader.is_nil()) return;
+  Value d = check.downloader;
+  check.downloader = Value();
+  check.run->host.call_method(d, "release");
+}
+
+void request_archive(const CheckPtr& check) {
+  Host& host = check->run->host;
+  Value cdn = host.global("Config").get(Value("Cdn"));
+  host.call_method(check->downloader, "DownloadFile",
+                   {Value(cdn.to_text() + kArchiveName), Value(path_to_save(host) + "/" + kArchiveName)});
+}
+
+// The manifest as a table; a manifest that cannot be read is written to
+// stderr and gives nothing.
+std::optional<Value> load_manifest(Host& host, const std::string& name) {
+  std::optional<Value> manifest;
+  Host::CallResult r = host.pcall([&] { manifest = host.require(name); }, Value());
+  if (!r.ok) {
+    std::fprintf(stderr, "host: start manifest '%s' cannot be read: %s\n", name.c_str(), r.error.to_text().c_str());
+    return std::nullopt;
+  }
+  if (!manifest->is_table()) {
+    std::fprintf(stderr, "host: start manifest '%s' is not a table\n", name.c_str());
+    return std::nullopt;
+  }
+  return manifest;
+}
+
+void compare_and_go_on(const CheckPtr& check) {
+  Host& host = check->run->host;
+  auto remote = load_manifest(host, "remote_version_start");
+  if (!remote) {
+    // Nothing to compare against: start with the files in place.
+    entergame(check->run, check->root);
+    return;
+  }
+  // A missing or damaged local manifest means nothing is known to be installed.
+  Value local = load_manifest(host, "local_version_start").value_or(Value(script::Table::make()));
+  std::vector<std::string> need_updata_fileList = changed_paths(local, *remote);
+  if (need_updata_fileList.empty()) {
+    entergame(check->run, check->root);
+    return;
+  }
+  gamelog(host, ">>>LoadStartFile>>>%s", {Value(need_updata_fileList.size())});
+  LoadStartFile(check->run, check->root, std::move(need_updata_fileList));
+}
+
+Value unzip_callback(const CheckPtr& check) {
+  return script::function("unzip callback", [check](Host& host, std::span<const Value> args) {
+    bool ok = !args.empty() && args[0].truthy();
+    Value name = args.size() > 1 ? args[1] : Value();
+    gamelog(host, "UnzipFile :  %s", {name});
+    copy_file(host, std::string("remote/version_start") + Host::kModuleExtension, path_to_save(host),
+              std::string("/remote_version_start") + Host::kModuleExtension);
+    if (ok) {
+      check->loadfile_indest -= 1;
+      if (check->loadfile_indest <= 0) {
+        release_downloader(*check);
+        compare_and_go_on(check);
+      }
+    } else {
+      release_downloader(*check);
+      entergame(check->run, check->root);
+    }
+    return Value();
+  });
+}
+
+Value confirm_routine(const CheckPtr& check) {
+  return script::function("archive retry", [check](Host& host, std::span<const Value>) {
+    Value dialog = check->dialog;
+    check->dialog = Value();
+    host.call_method(dialog, "close");
+    check->loadfile_indest = 1;
+    request_archive(check);
+    return Value();
+  });
+}
+
+Value archive_delegate(const CheckPtr& check) {
+  return script::function("archive delegate", [check](Host& host, std::span<const Value> args) {
+    Value state = args.empty() ? Value() : args[0];
+    if (state == Value(0)) {
+      host.call_method(resource_manager(host), "UnzipFile",
+                       {Value(kArchiveName), Value(path_to_save(host) + "/remote/"), unzip_callback(check)});
+    } else if (state == Value(1)) {
+      if (!check->dialog.is_nil()) return Value();
+      check->dialog = host.require(game::kDialogModule);
+      host.call_method(check->dialog, "init",
+                       {Value(check->root), Value(kArchiveFailedMessage), Value(kConfirmButton),
+                        confirm_routine(check), Value("")});
+    }
+    return Value();
+  });
+}
+
+}  // namespace
+
+void checkUpdata(const RunPtr& run, const std::shared_ptr<engine::Scene>& root) {
+  Host& host = run->host;
+  Host::Frame frame(host, "in function 'checkUpdata'");
+
+  run->splash = run->runtime.create_sprite(kSplashImage);
+  if (run->splash) {
+    root->add_child(run->splash);
+    Value size = host.global("SCREEN_SIZE");
+    run->splash->set_position({size.get(Value("width")).as_number() / 2, size.get(Value("height")).as_number() / 2});
+  }
+
+  seed_first_run(run);
+
+  auto check = std::make_shared<ManifestCheck>();
+  check->run = run;
+  check->root = root;
+  check->downloader = host.call_method(host.global("PAssetsManager"), "new");
+  host.call_method(check->downloader, "retain");
+  host.call_method(check->downloader, "setConnectionTimeout", {Value(3)});
+  check->loadfile_indest = 1;
+
+  host.call_method(check->downloader, "setDelegateCall", {archive_delegate(check)});
+  request_archive(check);
+}
+
+void entergame(const RunPtr& run, const std::shared_ptr<engine::Scene>& root) {
+  Host& host = run->host;
+  Host::Frame frame(host, "in function 'entergame'");
+  if (run->splash) run->splash->remove_from_parent();
+  host.require(game::kGameStateManagerModule);
+  Value manager = host.global("GameStateManager");
+  host.call_method(manager, "init", {Value(root)});
+  host.call_method(manager, "setGameState", {Value("startUI")});
+}
+
+}  // namespace startline::start

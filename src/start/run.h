@@ -1,0 +1,53 @@
+// What one run of the entry script sets up, and the routines it defines.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/runtime.h"
+#include "platform/script/value.h"
+
+namespace startline::start {
+
+inline constexpr const char* kSplashImage = "UI/start/load/bg_in.jpg";
+inline constexpr const char* kArchiveName = "version_start.ios";
+inline constexpr const char* kFirstRunKey = "isFirst";
+inline constexpr const char* kErrorPrefix = "LUA ERROR: ";
+
+struct StartRun {
+  explicit StartRun(engine::Runtime& rt) : runtime(rt), host(rt.host()) {}
+  engine::Runtime& runtime;
+  script::Host& host;
+  std::string download_temp_path;
+  int crash_allowance = 5;
+  std::shared_ptr<engine::Node> splash;
+};
+using RunPtr = std::shared_ptr<StartRun>;
+
+// gamelog through the global, as every routine of the start-up calls it.
+void gamelog(script::Host& host, std::string_view format, std::initializer_list<script::Value> args = {});
+
+// The global error handler of one run.
+script::Value make_error_handler(const RunPtr& run);
+
+void main_routine(const RunPtr& run);
+void checkUpdata(const RunPtr& run, const std::shared_ptr<engine::Scene>& root);
+void entergame(const RunPtr& run, const std::shared_ptr<engine::Scene>& root);
+void LoadStartFile(const RunPtr& run, const std::shared_ptr<engine::Scene>& root, std::vector<std::string> paths);
+void ReloadStart(const RunPtr& run);
+
+// The paths of `remote` whose version `local` lacks or holds otherwise, in
+// the server manifest's order. Paths that are not safe relative paths are
+// left out and written to stderr.
+std::vector<std::string> changed_paths(const script::Value& local, const script::Value& remote);
+// A relative start-file path that may be fetched and written: not absolute,
+// no "..", no backslash, no empty folder name.
+bool is_safe_start_path(std::string_view path);
+
+// Readers of globals that name what is wrong when a setting has the wrong type.
+double number_global(script::Host& host, const char* name);
+std::string string_global(script::Host& host, const char* name);
+std::string path_to_save(script::Host& host);
+
+}  // namespace startline::start

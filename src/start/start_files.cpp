@@ -1,0 +1,190 @@
+// The start-file batch: download every changed file to the temporary folder,
+// install it under the download directory, then replace the local manifest
+// and run the entry script again.
+#include <cstdio>
+#include <set>
+#include <unordered_map>
+
+#include "platform/game/stand_ins.h"
+#include "platform/script/make.h"
+#include "start/run.h"
+#include "start/start.h"
+
+namespace startline::start {
+
+using script::Host;
+using script::Value;
+
+namespace {
+
+constexpr const char* kFilesFailedMessage = "亲,你的网络不给力哦,下载服务器资源失败！再重新试试!";
+constexpr const char* kConfirmButton = "确  定";
+
+// One batch. Reports of an earlier attempt may still arrive after a press, so
+// besides the count the batch keeps which paths the current attempt has
+// installed and how many transfers of each path are still running: it ends
+// only when every path is installed in this attempt and nothing is running.
+struct Batch {
+  RunPtr run;
+  std::shared_ptr<engine::Scene> root;
+  Value downloader;
+  std::vector<std::string> loadfile_list;
+  long loadfile_indest = 0;
+  Value dialog;
+  std::set<std::string> installed;
+  std::unordered_map<std::string, int> running;
+  int running_total = 0;
+  bool finished = false;
+};
+using BatchPtr = std::shared_ptr<Batch>;
+
+Value resource_manager(Host& host) { return host.global("ResManager"); }
+
+void request_all(const BatchPtr& batch) {
+  Host& host = batch->run->host;
+  std::string cdn = host.global("Config").get(Value("Cdn")).to_text();
+  for (const auto& path : batch->loadfile_list) {
+    ++batch->running[path];
+    ++batch->running_total;
+    host.call_method(batch->downloader, "DownloadFile",
+                     {Value(cdn + path), Value(batch->run->download_temp_path + "/" + path)});
+  }
+}
+
+Value confirm_routine(const BatchPtr& batch) {
+  return script::function("start-file retry", [batch](Host& host, std::span<const Value>) {
+    Value dialog = batch->dialog;
+    batch->dialog = Value();
+    host.call_method(dialog, "close");
+    batch->loadfile_indest = static_cast<long>(batch->loadfile_list.size());
+    batch->installed.clear();
+    request_all(batch);
+    return Value();
+  });
+}
+
+void show_failure(const BatchPtr& batch) {
+  if (!batch->dialog.is_nil()) return;
+  Host& host = batch->run->host;
+  batch->dialog = host.require(game::kDialogModule);
+  host.call_method(batch->dialog, "init",
+                   {Value(batch->root), Value(kFilesFailedMessage), Value(kConfirmButton), confirm_routine(batch),
+                    Value("")});
+}
+
+// Installs one downloaded file; false when it could not be copied into place.
+bool install(const BatchPtr& batch, const std::string& local_path, const std::string& relative) {
+  Host& host = batch->run->host;
+  std::vector<std::string> pieces = engine::split(relative, "/");
+  std::string file_name = pieces.back();
+  std::string folder = relative.substr(0, relative.size() - file_name.size());
+  std::string target_folder = path_to_save(host) + "/" + folder;
+  engine::FileUtils::create_directories(target_folder);
+  bool copied =
+      host.call_method(resource_manager(host), "CopyFileToPath",
+                       {Value(local_path), Value(target_folder), Value("/" + file_name)})
+          .truthy();
+  engine::FileUtils::remove_file(local_path);
+  return copied;
+}
+
+void finish(const BatchPtr& batch) {
+  Host& host = batch->run->host;
+  batch->finished = true;
+  Value d = batch->downloader;
+  batch->downloader = Value();
+  host.call_method(d, "release");
+  const std::string ext = Host::kModuleExtension;
+  host.call_method(resource_manager(host), "CopyFileToPath",
+                   {Value("remote_version_start" + ext), Value(path_to_save(host)), Value("/local_version_start" + ext)});
+  ReloadStart(batch->run);
+}
+
+Value batch_delegate(const BatchPtr& batch) {
+  return script::function("start-file delegate", [batch](Host&, std::span<const Value> args) {
+    if (batch->finished) return Value();
+    Value state = args.empty() ? Value() : args[0];
+    std::string local_path = args.size() > 1 ? args[1].to_text() : std::string();
+    const std::string& temp = batch->run->download_temp_path;
+    std::string relative = local_path.size() > temp.size() + 1 ? local_path.substr(temp.size() + 1) : std::string();
+    auto running = batch->running.find(relative);
+    if (running == batch->running.end()) return Value();  // not a file of this batch
+    if (running->second > 0) {
+      --running->second;
+      --batch->running_total;
+    }
+
+    if (state == Value(0)) {
+      batch->loadfile_indest -= 1;
+      if (install(batch, local_path, relative)) {
+        batch->installed.insert(relative);
+      } else if (!batch->installed.count(relative)) {
+        std::fprintf(stderr, "host: start file %s could not be installed\n", relative.c_str());
+        show_failure(batch);
+      }
+    } else if (!batch->installed.count(relative)) {
+      show_failure(batch);
+    }
+
+    if (batch->loadfile_indest <= 0 && batch->installed.size() == batch->loadfile_list.size() &&
+        batch->running_total == 0) {
+      finish(batch);
+    }
+    return Value();
+  });
+}
+
+}  // namespace
+
+void LoadStartFile(const RunPtr& run, const std::shared_ptr<engine::Scene>& root, std::vector<std::string> paths) {
+  Host& host = run->host;
+  Host::Frame frame(host, "in function 'LoadStartFile'");
+  auto batch = std::make_shared<Batch>();
+  batch->run = run;
+  batch->root = root;
+  batch->downloader = host.call_method(host.global("PAssetsManager"), "new");
+  host.call_method(batch->downloader, "retain");
+  host.call_method(batch->downloader, "setConnectionTimeout", {Value(3)});
+  batch->loadfile_list = std::move(paths);
+  batch->loadfile_indest = static_cast<long>(batch->loadfile_list.size());
+  host.call_method(batch->downloader, "setDelegateCall", {batch_delegate(batch)});
+  request_all(batch);
+}
+
+void ReloadStart(const RunPtr& run) {
+  Host& host = run->host;
+  Host::Frame frame(host, "in function 'ReloadStart'");
+  if (run->splash) run->splash->remove_from_parent();
+  run->runtime.files().purge_cached_entries();
+  host.call_method(host.global("ResManager"), "ResetScript");
+  Value overlay = host.global("DEBUG_LT");
+  if (!overlay.is_nil()) host.call_method(overlay, "Destroy");
+  for (const char* name : {"local_version_start", "remote_version_start", game::kDialogModule, kStartModule}) {
+    host.drop_module(name);
+  }
+  host.require(kStartModule);
+}
+
+bool is_safe_start_path(std::string_view path) {
+  if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos) return false;
+  for (const auto& piece : engine::split(path, "/")) {
+    if (piece.empty() || piece == "..") return false;
+  }
+  return true;
+}
+
+std::vector<std::string> changed_paths(const Value& local, const Value& remote) {
+  std::vector<std::string> changed;
+  remote.as_table().for_each([&](const Value& path, const Value& version) {
+    if (!path.is_string() || !is_safe_start_path(path.as_string())) {
+      std::fprintf(stderr, "host: refusing start-file path %s from the server manifest\n", path.to_text().c_str());
+      return;
+    }
+    Value installed = local.get(path);
+    bool unchanged = !installed.is_nil() && !installed.is_false() && installed == version;
+    if (!unchanged) changed.push_back(path.as_string());
+  });
+  return changed;
+}
+
+}  // namespace startline::start
