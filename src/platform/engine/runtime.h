@@ -32,13 +32,13 @@ std::optional<Platform> parse_platform(std::string_view name);
 const char* platform_name(Platform p);
 
 struct RuntimeSettings {
-  std::filesystem::path resources_root;
-  std::filesystem::path writable_path;
+  std::filesystem::path resources_root = {};
+  std::filesystem::path writable_path = {};
   Platform platform = Platform::Linux;
   // The device's screen: a runtime started with one has a view of that size at
   // launch; without one (a desktop start) there is no view and the window is
   // 0 by 0 until the game makes one.
-  std::optional<Size> screen;
+  std::optional<Size> screen = std::nullopt;
   // Whether a crash reporter is present; it appends to a file in the writable path.
   bool crash_reporter = false;
 };
