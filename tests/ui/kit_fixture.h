@@ -1,0 +1,38 @@
+// A fresh runtime over the packaged resources, with its own writable folder,
+// and its widget kit.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/engine/runtime.h"
+#include "platform/ui/kit.h"
+
+namespace startline::ui::testing {
+
+inline engine::RuntimeSettings kit_settings(const std::filesystem::path& resources = STARTLINE_RES_DIR) {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  engine::RuntimeSettings s;
+  s.resources_root = resources;
+  s.writable_path = std::filesystem::path(::testing::TempDir()) / "startline-ui" /
+                    (std::string(info->test_suite_name()) + "." + info->name());
+  std::filesystem::remove_all(s.writable_path);
+  return s;
+}
+
+class KitTest : public ::testing::Test {
+ protected:
+  engine::Runtime runtime{kit_settings()};
+  Kit& kit = install(runtime);
+
+  std::vector<std::string> warnings() const {
+    std::vector<std::string> out;
+    for (const auto& e : runtime.events())
+      if (e.kind == "ui_warning") out.push_back(e.detail.get(script::Value("message")).to_text());
+    return out;
+  }
+};
+
+}  // namespace startline::ui::testing
