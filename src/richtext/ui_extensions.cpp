@@ -4,6 +4,7 @@
 
 #include "platform/game/gray_node.h"
 #include "platform/ui/kit.h"
+#include "richtext/labelparser.h"
 #include "richtext/ui_button_ex.h"
 #include "richtext/ui_rich_text_ex.h"
 
@@ -12,6 +13,7 @@ namespace startline::richtext {
 void register_ui_extensions(engine::Runtime& runtime) {
   ui::install(runtime);
   if (!runtime.host().has_native_module(game::kGrayNodeModule)) game::install_gray_node(runtime);
+  if (!runtime.host().has_native_module(std::string(kLabelparserModule))) register_labelparser(runtime.host());
   register_rich_text_ex(runtime);
   register_button_ex(runtime);
 }
