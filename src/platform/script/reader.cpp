@@ -1,11 +1,474 @@
 #include "platform/script/reader.h"
 
+#include <cmath>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
 #include "platform/script/error.h"
+#include "platform/script/lexer.h"
 
 namespace startline::script {
 
-Value read_data_module(std::string_view, std::string_view chunkname, Table&) {
-  throw ScriptError(Value(std::string(chunkname) + ":1: data-module reader not built yet"));
+namespace {
+
+using detail::Lexer;
+using detail::Tok;
+
+// Deeper nesting than this is refused, so that no input can exhaust the stack.
+constexpr int kMaxDepth = 200;
+// The module language stores the positional items of a constructor in batches
+// of this many; a keyed field can only overwrite an item of a finished batch.
+constexpr std::size_t kItemsPerBatch = 50;
+
+// The integer value of a number key, or 0 when it is not a positive integer.
+std::size_t positive_index(const Value& key) {
+  if (!key.is_number()) return 0;
+  double d = key.as_number();
+  if (!(d >= 1 && d <= 1e15) || d != std::floor(d)) return 0;
+  return static_cast<std::size_t>(d);
+}
+
+class Reader {
+ public:
+  Reader(std::string_view source, std::string_view chunkname, Table& globals)
+      : lex_(source, chunkname), globals_(globals) {}
+
+  Value run();
+
+ private:
+  // How a value was reached, for "attempt to index a nil value (global 'x')".
+  struct Origin {
+    const char* kind = "global";
+    std::string name;
+    std::string describe() const { return std::string(kind) + " '" + name + "'"; }
+  };
+  // The target of an assignment or the end of a reference: a name alone, or
+  // `holder[key]`.
+  struct Place {
+    std::string_view name;
+    bool is_name = true;
+    Value holder;
+    Value key;
+    Origin holder_origin;
+    int line = 0;
+  };
+  struct Local {
+    std::string_view name;
+    Value value;
+  };
+  struct Write {
+    Value holder;  // nil: the globals
+    Value key;
+    Value value;
+  };
+  class Depth {
+   public:
+    explicit Depth(Reader& r) : r_(r) {
+      if (++r_.depth_ > kMaxDepth)
+        r_.fail("too many nested levels in a data module (limit is " + std::to_string(kMaxDepth) + ")");
+    }
+    ~Depth() { --r_.depth_; }
+    Depth(const Depth&) = delete;
+    Depth& operator=(const Depth&) = delete;
+
+   private:
+    Reader& r_;
+  };
+
+  [[noreturn]] void fail(const std::string& message) const { lex_.fail(lex_.current().line, message); }
+  [[noreturn]] void fail_at(int line, const std::string& message) const { lex_.fail(line, message); }
+  [[noreturn]] void unexpected() const { fail("unexpected symbol near '" + lex_.near() + "'"); }
+  [[noreturn]] void expected(const char* what) const {
+    fail(std::string("'") + what + "' expected near '" + lex_.near() + "'");
+  }
+  [[noreturn]] void refuse_statement();
+
+  void local_statement();
+  void assignment_statement();
+  Value expression();
+  Value table_constructor();
+  Value reference();
+  Place place();  // a name and its suffixes
+  Value suffix_key();
+  void refuse_call_after_reference() const;
+
+  Value lookup(std::string_view name, Origin& origin) const;
+  Value index(const Value& holder, const Value& key, const Origin& origin, int line) const;
+  Value read_field(const Table& t, const Value& key) const;
+  void assign(Place& p, Value value);
+  void check_key(const Value& key, int line) const;
+  Local* find_local(std::string_view name);
+  bool created_here(const Table* t);
+  void stage(Value holder, Value key, Value value);
+  void commit();
+
+  Lexer lex_;
+  Table& globals_;
+  int depth_ = 0;
+  std::vector<Local> locals_;
+  // Scratch for constructors being read: positional items, and keyed fields
+  // with whether a later positional item may take their key.
+  std::vector<Value> items_;
+  struct Field {
+    Value key;
+    Value value;
+    std::size_t index;  // the key as a positive integer, or 0
+  };
+  std::vector<Field> fields_;
+  // Writes to the globals and to tables that existed before the module, kept
+  // until the module has been read to its end; reads see them.
+  std::vector<Write> writes_;
+  std::unordered_map<const Table*, std::unordered_map<Value, Value, ValueHash>> overlay_;
+  std::vector<const Table*> created_;
+  std::unordered_set<const Table*> created_set_;
+  std::size_t created_indexed_ = 0;
+};
+
+Value Reader::run() {
+  lex_.next();
+  for (;;) {
+    switch (lex_.kind()) {
+      case Tok::Eof:
+        commit();
+        return {};
+      case Tok::Semi:
+        lex_.next();
+        break;
+      case Tok::Local:
+        local_statement();
+        break;
+      case Tok::Name:
+        assignment_statement();
+        break;
+      case Tok::Return: {
+        lex_.next();
+        Value result;
+        if (lex_.kind() != Tok::Eof && lex_.kind() != Tok::Semi) result = expression();
+        if (lex_.kind() == Tok::Comma) fail("only one value can be returned from a data module");
+        if (lex_.kind() == Tok::Semi) lex_.next();
+        if (lex_.kind() != Tok::Eof) expected("<eof>");
+        commit();
+        return result;
+      }
+      default:
+        refuse_statement();
+    }
+  }
+}
+
+void Reader::refuse_statement() {
+  switch (lex_.kind()) {
+    case Tok::Function: fail("functions are not allowed in a data module");
+    case Tok::If: case Tok::For: case Tok::While: case Tok::Repeat: case Tok::Do:
+      fail(std::string("'") + detail::token_spelling(lex_.kind()) + "' statements are not allowed in a data module");
+    case Tok::Goto: fail("'goto' is not allowed in a data module");
+    case Tok::Break: fail("'break' is not allowed in a data module");
+    case Tok::DColon: fail("labels are not allowed in a data module");
+    default: unexpected();
+  }
+}
+
+void Reader::local_statement() {
+  lex_.next();
+  if (lex_.kind() == Tok::Function) fail("functions are not allowed in a data module");
+  if (lex_.kind() != Tok::Name) expected("<name>");
+  std::string_view name = lex_.current().text;
+  lex_.next();
+  if (lex_.kind() == Tok::Lt) fail("attributes are not allowed in a data module");
+  if (lex_.kind() == Tok::Comma) fail("multiple assignment is not allowed in a data module");
+  Value value;
+  if (lex_.kind() == Tok::Assign) {
+    lex_.next();
+    value = expression();
+    if (lex_.kind() == Tok::Comma) fail("multiple assignment is not allowed in a data module");
+  }
+  // Visible from the next statement on: `local x = x` reads the outer x.
+  locals_.push_back({name, std::move(value)});
+}
+
+void Reader::assignment_statement() {
+  Place target = place();
+  refuse_call_after_reference();
+  if (lex_.kind() == Tok::Comma) fail("multiple assignment is not allowed in a data module");
+  if (lex_.kind() != Tok::Assign) {
+    if (detail::is_binary_operator(lex_.kind())) fail("operators are not allowed in a data module");
+    expected("=");
+  }
+  lex_.next();
+  Value value = expression();
+  if (lex_.kind() == Tok::Comma) fail("multiple assignment is not allowed in a data module");
+  assign(target, std::move(value));
+}
+
+Reader::Place Reader::place() {
+  Place p;
+  p.name = lex_.current().text;
+  p.line = lex_.current().line;
+  lex_.next();
+  while (lex_.kind() == Tok::Dot || lex_.kind() == Tok::LBracket) {
+    int line = lex_.current().line;
+    Value key = suffix_key();
+    if (p.is_name) {
+      p.holder = lookup(p.name, p.holder_origin);
+      p.is_name = false;
+    } else {
+      p.holder = index(p.holder, p.key, p.holder_origin, p.line);
+      p.holder_origin.kind = "field";
+      p.holder_origin.name = p.key.is_string() ? p.key.as_string() : "?";
+    }
+    p.key = std::move(key);
+    p.line = line;
+  }
+  return p;
+}
+
+Value Reader::suffix_key() {
+  if (lex_.kind() == Tok::Dot) {
+    lex_.next();
+    if (lex_.kind() != Tok::Name) expected("<name>");
+    Value key(lex_.current().text);
+    lex_.next();
+    return key;
+  }
+  lex_.next();  // '['
+  Value key = expression();
+  if (lex_.kind() != Tok::RBracket) expected("]");
+  lex_.next();
+  return key;
+}
+
+void Reader::refuse_call_after_reference() const {
+  switch (lex_.kind()) {
+    case Tok::LParen: case Tok::String: case Tok::LBrace:
+      fail("calls are not allowed in a data module");
+    case Tok::Colon:
+      fail("method calls are not allowed in a data module");
+    default:
+      return;
+  }
+}
+
+Value Reader::reference() {
+  Place p = place();
+  refuse_call_after_reference();
+  if (p.is_name) {
+    Origin ignored;
+    return lookup(p.name, ignored);
+  }
+  return index(p.holder, p.key, p.holder_origin, p.line);
+}
+
+Value Reader::expression() {
+  Depth depth(*this);
+  Value v;
+  const auto& t = lex_.current();
+  switch (t.kind) {
+    case Tok::Nil:
+      lex_.next();
+      break;
+    case Tok::True:
+      v = Value(true);
+      lex_.next();
+      break;
+    case Tok::False:
+      v = Value(false);
+      lex_.next();
+      break;
+    case Tok::Number:
+      v = Value(t.number);
+      lex_.next();
+      break;
+    case Tok::String:
+      v = Value(std::string(t.str));
+      lex_.next();
+      break;
+    case Tok::LBrace:
+      v = table_constructor();
+      break;
+    case Tok::Name:
+      v = reference();
+      break;
+    case Tok::Minus: {
+      int line = t.line;
+      lex_.next();
+      Value operand = expression();
+      if (!operand.is_number()) fail_at(line, "unary minus applies to numbers only in a data module");
+      Number n = operand.as_number_value();
+      // (0 - x for an integer, so that -0 stays the integer 0.)
+      n.value = n.integral ? 0.0 - n.value : -n.value;
+      return Value(n);  // the operand already checked what follows
+    }
+    case Tok::Function: fail("functions are not allowed in a data module");
+    case Tok::Dots: fail("'...' is not allowed in a data module");
+    case Tok::Not: case Tok::Hash: case Tok::Tilde:
+      fail("operators are not allowed in a data module");
+    case Tok::LParen: fail("parenthesized expressions are not allowed in a data module");
+    default: unexpected();
+  }
+  if (detail::is_binary_operator(lex_.kind())) fail("operators are not allowed in a data module");
+  return v;
+}
+
+Value Reader::table_constructor() {
+  int open_line = lex_.current().line;
+  lex_.next();  // '{'
+  const std::size_t item_base = items_.size();
+  const std::size_t field_base = fields_.size();
+  std::size_t stored = 0;   // positional items of finished batches
+  std::size_t pending = 0;  // positional items of the batch being read
+  while (lex_.kind() != Tok::RBrace) {
+    if (pending == kItemsPerBatch) {
+      stored += pending;
+      pending = 0;
+    }
+    Value key;
+    bool keyed = false;
+    if (lex_.kind() == Tok::Name && lex_.peek() == Tok::Assign) {
+      key = Value(lex_.current().text);
+      lex_.next();
+      lex_.next();
+      keyed = true;
+    } else if (lex_.kind() == Tok::LBracket) {
+      lex_.next();
+      key = expression();
+      if (lex_.kind() != Tok::RBracket) expected("]");
+      lex_.next();
+      if (lex_.kind() != Tok::Assign) expected("=");
+      lex_.next();
+      keyed = true;
+    }
+    if (keyed) {
+      int line = lex_.current().line;
+      Value value = expression();
+      check_key(key, line);
+      std::size_t index = positive_index(key);
+      if (index != 0 && index <= stored) {
+        items_[item_base + index - 1] = std::move(value);  // overwrites a stored item
+      } else if (index == 0 || index > stored + pending) {
+        fields_.push_back({std::move(key), std::move(value), index});
+      }
+      // else: a pending item will be stored over it
+    } else {
+      items_.push_back(expression());
+      ++pending;
+    }
+    if (lex_.kind() == Tok::Comma || lex_.kind() == Tok::Semi) {
+      lex_.next();
+    } else if (lex_.kind() != Tok::RBrace) {
+      if (lex_.current().line == open_line) expected("}");
+      fail("'}' expected (to close '{' at line " + std::to_string(open_line) + ") near '" + lex_.near() + "'");
+    }
+  }
+  lex_.next();  // '}'
+
+  const std::size_t count = items_.size() - item_base;
+  auto table = std::make_shared<Table>();
+  table->reserve(count, fields_.size() - field_base);
+  for (std::size_t i = 0; i < count; ++i) {
+    Value& item = items_[item_base + i];
+    if (!item.is_nil()) table->set(Value(static_cast<long long>(i + 1)), std::move(item));
+  }
+  for (std::size_t i = field_base; i < fields_.size(); ++i) {
+    Field& f = fields_[i];
+    if (f.index != 0 && f.index <= count) continue;  // a later positional item took the key
+    table->set(f.key, std::move(f.value));
+  }
+  items_.resize(item_base);
+  fields_.resize(field_base);
+  created_.push_back(table.get());
+  return Value(std::move(table));
+}
+
+Value Reader::lookup(std::string_view name, Origin& origin) const {
+  for (auto it = locals_.rbegin(); it != locals_.rend(); ++it) {
+    if (it->name == name) {
+      origin.kind = "local";
+      origin.name = std::string(name);
+      return it->value;
+    }
+  }
+  origin.kind = "global";
+  origin.name = std::string(name);
+  return read_field(globals_, Value(name));
+}
+
+Value Reader::index(const Value& holder, const Value& key, const Origin& origin, int line) const {
+  if (holder.is_table()) return read_field(holder.as_table(), key);
+  if (holder.is_object()) return holder.get(key);
+  fail_at(line, std::string("attempt to index a ") + holder.type_name() + " value (" + origin.describe() + ")");
+}
+
+Value Reader::read_field(const Table& t, const Value& key) const {
+  if (!overlay_.empty()) {
+    auto it = overlay_.find(&t);
+    if (it != overlay_.end()) {
+      auto field = it->second.find(key);
+      if (field != it->second.end()) return field->second;
+    }
+  }
+  return t.get(key);
+}
+
+void Reader::check_key(const Value& key, int line) const {
+  if (key.is_nil()) fail_at(line, "table index is nil");
+  if (key.is_number() && std::isnan(key.as_number())) fail_at(line, "table index is NaN");
+}
+
+Reader::Local* Reader::find_local(std::string_view name) {
+  for (auto it = locals_.rbegin(); it != locals_.rend(); ++it)
+    if (it->name == name) return &*it;
+  return nullptr;
+}
+
+bool Reader::created_here(const Table* t) {
+  for (; created_indexed_ < created_.size(); ++created_indexed_) created_set_.insert(created_[created_indexed_]);
+  return created_set_.count(t) != 0;
+}
+
+void Reader::assign(Place& p, Value value) {
+  if (p.is_name) {
+    if (Local* local = find_local(p.name)) {
+      local->value = std::move(value);
+      return;
+    }
+    stage(Value(), Value(p.name), std::move(value));
+    return;
+  }
+  if (!p.holder.is_table()) {
+    fail_at(p.line,
+            std::string("attempt to index a ") + p.holder.type_name() + " value (" + p.holder_origin.describe() + ")");
+  }
+  check_key(p.key, p.line);
+  Table* target = &p.holder.as_table();
+  if (created_here(target)) {
+    target->set(p.key, std::move(value));
+    return;
+  }
+  stage(p.holder, std::move(p.key), std::move(value));
+}
+
+void Reader::stage(Value holder, Value key, Value value) {
+  const Table* target = holder.is_nil() ? &globals_ : &holder.as_table();
+  overlay_[target][key] = value;
+  writes_.push_back({std::move(holder), std::move(key), std::move(value)});
+}
+
+void Reader::commit() {
+  for (auto& w : writes_) {
+    Table& target = w.holder.is_nil() ? globals_ : w.holder.as_table();
+    target.set(w.key, std::move(w.value));
+  }
+  writes_.clear();
+  overlay_.clear();
+}
+
+}  // namespace
+
+Value read_data_module(std::string_view source, std::string_view chunkname, Table& globals) {
+  Reader reader(source, chunkname, globals);
+  return reader.run();
 }
 
 }  // namespace startline::script

@@ -43,7 +43,9 @@ Value Value::get(const Value& key) const {
 
 std::string number_to_text(const Number& n) {
   char buf[64];
-  if (n.integral && std::fabs(n.value) < 9.3e18) {
+  // An integer prints as one while it is inside the 64-bit range (a value
+  // outside it cannot be converted without undefined behaviour).
+  if (n.integral && n.value >= -9223372036854775808.0 && n.value < 9223372036854775808.0) {
     std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(n.value));
     return buf;
   }
@@ -147,29 +149,62 @@ void Table::set(const Value& key, Value value) {
     for (std::size_t i = 0; i < tail.size(); ++i) set(Value(static_cast<int>(slot + 2 + i)), std::move(tail[i]));
     return;
   }
-  auto it = index_.find(key);
-  if (it != index_.end()) {
-    auto& entry = hash_[it->second];
-    if (value.is_nil()) {
-      entry.second = Value();
-      index_.erase(it);
-      --hash_live_;
-      if (hash_live_ == 0) hash_.clear();
-    } else {
-      entry.second = std::move(value);
+  if (hash_live_ == 0) {
+    // No other keys (so the index is empty): the next array item, or the first other key.
+    if (value.is_nil()) return;
+    if (slot >= 0 && static_cast<std::size_t>(slot) == array_.size()) {
+      array_.push_back(std::move(value));
+      return;
     }
-    return;
-  }
-  if (value.is_nil()) return;
-  if (hash_live_ == 0 && slot >= 0 && static_cast<std::size_t>(slot) == array_.size()) {
-    array_.push_back(std::move(value));
-    return;
+  } else {
+    auto it = index_.find(key);
+    if (it != index_.end()) {
+      auto& entry = hash_[it->second];
+      if (value.is_nil()) {
+        entry.second = Value();
+        index_.erase(it);
+        --hash_live_;
+        if (hash_live_ == 0)
+          hash_.clear();
+        else if (hash_.size() > 2 * hash_live_ + 16)
+          compact();
+      } else {
+        entry.second = std::move(value);
+      }
+      return;
+    }
+    if (value.is_nil()) return;
   }
   Value k = key;
-  if (k.is_number() && k.as_number() == std::floor(k.as_number())) k = Value::integer(k.as_number());
+  // A float key with an integer value is that integer (inside the 64-bit range).
+  if (k.is_number() && !k.is_integer()) {
+    double d = k.as_number();
+    if (d == std::floor(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0) k = Value::integer(d);
+  }
   index_.emplace(k, hash_.size());
   hash_.emplace_back(std::move(k), std::move(value));
   ++hash_live_;
+}
+
+void Table::compact() {
+  // Removed keys leave holes in the ordered part; squeeze them out once they
+  // outnumber the live keys, keeping the order.
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < hash_.size(); ++i) {
+    if (hash_[i].second.is_nil()) continue;
+    if (out != i) hash_[out] = std::move(hash_[i]);
+    index_[hash_[out].first] = out;
+    ++out;
+  }
+  hash_.resize(out);
+}
+
+void Table::reserve(std::size_t array, std::size_t other) {
+  array_.reserve(array);
+  if (other != 0) {
+    hash_.reserve(other);
+    index_.reserve(other);
+  }
 }
 
 void Table::push(Value value) { set(Value(static_cast<long>(length() + 1)), std::move(value)); }

@@ -129,6 +129,9 @@ class Table {
   void set(const char* key, Value value) { set(Value(key), std::move(value)); }
   void set(int index, Value value) { set(Value(index), std::move(value)); }
   bool has(const Value& key) const { return !get(key).is_nil(); }
+  // Makes room for `array` items at 1..n and `other` further keys, for
+  // builders that know the sizes.
+  void reserve(std::size_t array, std::size_t other);
 
   // Appends at #t + 1.
   void push(Value value);
@@ -149,6 +152,8 @@ class Table {
   std::vector<Value> list() const;
 
  private:
+  void compact();
+
   std::vector<Value> array_;                        // keys 1..array_.size()
   std::vector<std::pair<Value, Value>> hash_;       // other keys, in order
   std::unordered_map<Value, std::size_t, ValueHash> index_;  // key -> slot in hash_
