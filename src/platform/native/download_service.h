@@ -1,0 +1,77 @@
+// The downloader's engine: libcurl's multi interface on one worker thread,
+// several transfers at once over reused connections. Each body goes to a
+// temporary file beside its target and is renamed into place only when the
+// transfer succeeded (a 2xx answer, the whole body), so a failed transfer
+// never leaves a partial file and never replaces what was there.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/engine/runtime.h"
+#include "platform/native/completions.h"
+
+namespace startline::native {
+
+struct DownloadOptions {
+  // A transfer slower than `stall_bytes_per_second` for `stall_time` fails.
+  std::chrono::seconds stall_time{10};
+  long stall_bytes_per_second = 1;
+  // Transfers running at once; the rest wait their turn.
+  int max_parallel = 16;
+  int max_redirects = 5;
+  // Flush each finished file to the disk before it is renamed into place.
+  bool sync_files = true;
+};
+
+struct DownloadRequest {
+  std::string url;   // already percent-encoded
+  std::string path;  // local target
+  // Connection time-out; zero or less leaves libcurl's default.
+  std::chrono::milliseconds connect_timeout{0};
+};
+
+struct DownloadResult {
+  bool ok = false;
+  long status = 0;      // HTTP status, 0 when there was no answer
+  std::string error;    // why it failed
+};
+
+class DownloadService {
+ public:
+  using Done = std::function<void(const DownloadResult&)>;
+
+  explicit DownloadService(engine::Runtime& runtime, DownloadOptions options = {});
+  // Stops the worker: running transfers are abandoned (their temporary files
+  // removed) and no `done` runs afterwards.
+  ~DownloadService();
+  DownloadService(const DownloadService&) = delete;
+  DownloadService& operator=(const DownloadService&) = delete;
+
+  // Main thread. Options apply to transfers started afterwards.
+  void set_options(const DownloadOptions& options) { options_ = options; }
+  const DownloadOptions& options() const { return options_; }
+
+  // Main thread. Starts one transfer and returns at once; `done` runs on the
+  // main thread, through the runtime's task queue, when it ends.
+  void start(DownloadRequest request, Done done);
+  // Main thread: transfers started whose `done` has not run yet.
+  std::size_t running() const { return completions_.pending(); }
+
+ private:
+  struct Worker;
+  engine::Runtime& runtime_;
+  DownloadOptions options_;
+  Completions<DownloadResult> completions_;
+  std::unique_ptr<Worker> worker_;  // started with the first transfer
+};
+
+// Percent-encodes the bytes a URL cannot carry as they are (blanks, control
+// characters, bytes above 127 and "\"<>\\^`{|}"), keeping everything else,
+// "/" and existing "%XX" escapes included.
+std::string percent_encode_url(std::string_view url);
+
+}  // namespace startline::native
