@@ -2,6 +2,7 @@
 // download directory, script framework, error handler, then `main`.
 #include <ctime>
 
+#include "platform/native/crash_reporter.h"
 #include "platform/script/format.h"
 #include "platform/script/make.h"
 #include "start/run.h"
@@ -14,7 +15,6 @@ using script::Value;
 
 namespace {
 
-constexpr const char* kCrashReporterGlobal = "reportScriptException";
 const std::string kRule(40, '-');
 
 Value make_gamelog() {
@@ -80,7 +80,7 @@ Value make_error_handler(const RunPtr& run) {
     host.release_print(host.traceback());
     host.release_print(kRule);
     auto run = weak.lock();
-    Value reporter = host.global(kCrashReporterGlobal);
+    Value reporter = host.global(native::kCrashReporterGlobal);
     if (run && reporter.is_function() && run->crash_allowance > 0) {
       std::string prefix = kErrorPrefix;
       prefix.pop_back();

@@ -8,10 +8,7 @@
 #include <stdexcept>
 
 #include "platform/game/stand_ins.h"
-#if __has_include("platform/native/install.h")
 #include "platform/native/install.h"
-#define STARTLINE_HAVE_NATIVE 1
-#endif
 #include "platform/script/make.h"
 #include "start/start.h"
 
@@ -131,9 +128,7 @@ TestClient::TestClient(const fs::path& resources, ClientOptions options, std::op
   runtime_ = std::make_unique<engine::Runtime>(std::move(settings));
   host().set_print_sink([this](std::string_view t) { lines_.push_back({Line::Plain, std::string(t)}); });
   host().set_release_print_sink([this](std::string_view t) { lines_.push_back({Line::Release, std::string(t)}); });
-#ifdef STARTLINE_HAVE_NATIVE
   native::install(*runtime_);
-#endif
   if (options.fake_natives) install_fakes(*runtime_, fakes_);
   game::install(*runtime_);
   start::install(*runtime_);
