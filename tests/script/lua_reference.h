@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/script/value.h"
 
@@ -101,6 +102,27 @@ class LuaConverter {
   lua_State* L_;
   std::unordered_map<const void*, TablePtr> seen_;
 };
+
+// Tables are shared by reference, so a module like `t.self = t` makes a
+// cycle that outlives its last outside reference; emptying every table
+// reachable from `v` breaks such cycles at the end of a test.
+inline void release_tables(const Value& v) {
+  std::vector<TablePtr> all;
+  std::unordered_map<const Table*, bool> seen;
+  std::vector<Value> todo{v};
+  while (!todo.empty()) {
+    Value x = std::move(todo.back());
+    todo.pop_back();
+    if (!x.is_table() || seen[x.table_ptr().get()]) continue;
+    seen[x.table_ptr().get()] = true;
+    all.push_back(x.table_ptr());
+    x.as_table().for_each([&](const Value& k, const Value& item) {
+      todo.push_back(k);
+      todo.push_back(item);
+    });
+  }
+  for (auto& t : all) *t = Table();
+}
 
 // Deep comparison: types (integer and float apart), numbers by value (NaN
 // equal to NaN), strings byte for byte, tables by contents; a table paired

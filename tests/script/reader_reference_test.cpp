@@ -60,6 +60,12 @@ void compare(const std::string& source, bool must_agree_on_failure) {
   LuaState lua;
   ASSERT_FALSE(lua.run(ModuleGenerator::kPrelude));
   Outcome ours = read_ours(source, globals);
+  struct Release {
+    std::vector<Value> values;
+    ~Release() {
+      for (const auto& v : values) testing::release_tables(v);
+    }
+  } release{{Value(globals), before, ours.result}};
 
   if (!ours.ok) {
     DeepCompare unchanged;
@@ -76,6 +82,8 @@ void compare(const std::string& source, bool must_agree_on_failure) {
   LuaConverter convert(lua.get());
   Value theirs = convert.convert(-1);
   Value their_globals = convert.globals();
+  release.values.push_back(theirs);
+  release.values.push_back(their_globals);
   DeepCompare cmp;
   EXPECT_TRUE(cmp.equal(ours.result, theirs, "return")) << cmp.why();
   EXPECT_TRUE(cmp.equal(Value(globals), their_globals, "globals")) << cmp.why();
