@@ -1,0 +1,105 @@
+#include <fstream>
+#include <sstream>
+
+#include "atlas/checker.h"
+#include "atlas/figure_eval.h"
+#include "atlas/loader.h"
+
+namespace startline::atlas {
+
+std::string Finding::text() const {
+  std::string s = table;
+  if (!key.empty()) s += " " + key;
+  if (row) s += " row " + std::to_string(row);
+  s += ": " + figure + ": " + message;
+  if (!reason.empty()) s += " (known exception: " + reason + ")";
+  return s;
+}
+
+std::vector<Finding> check_figures(const LoadedTable& table, const LoadedTables& all) {
+  std::vector<Finding> out;
+  for (const auto* list : {&table.entry->figures, &table.entry->choices})
+    for (const Figure& f : *list) {
+      auto found = evaluate_figure(f, {&table}, all);
+      out.insert(out.end(), found.begin(), found.end());
+    }
+  return out;
+}
+
+std::vector<Finding> check_group_figures(const Catalogue& catalogue, const LoadedTables& all) {
+  std::vector<Finding> out;
+  for (const Figure& f : catalogue.group_figures) {
+    std::vector<const LoadedTable*> tables;
+    for (const auto& id : f.tables)
+      if (auto it = all.find(id); it != all.end()) tables.push_back(&it->second);
+    if (tables.size() != f.tables.size()) continue;
+    auto found = evaluate_figure(f, tables, all);
+    out.insert(out.end(), found.begin(), found.end());
+  }
+  return out;
+}
+
+void file_findings(const Catalogue& catalogue, std::vector<Finding> findings, CheckReport& report) {
+  for (auto& f : findings) {
+    const KnownException* known = nullptr;
+    for (const auto& t : catalogue.tables)
+      if (t.id == f.table) known = t.exception_for(f.figure);
+    for (const auto& [file, e] : catalogue.group_exceptions)
+      if (!known && e.figure == f.figure) known = &e;
+    if (known) {
+      f.reason = known->reason;
+      report.known_exceptions.push_back(std::move(f));
+    } else {
+      report.failures.push_back(std::move(f));
+    }
+  }
+}
+
+namespace {
+std::optional<std::string> read_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream s;
+  s << in.rdbuf();
+  return std::move(s).str();
+}
+}  // namespace
+
+CheckReport check_resources(const Catalogue& catalogue, const std::filesystem::path& resources,
+                            const std::vector<std::string>& only) {
+  CheckReport report;
+  TableSource source(resources);
+  LoadedTables loaded;
+  std::vector<Finding> findings;
+  for (const auto& entry : catalogue.tables) {
+    if (!only.empty() && std::find(only.begin(), only.end(), entry.id) == only.end() &&
+        std::find(only.begin(), only.end(), entry.module) == only.end())
+      continue;
+    report.checked.push_back(entry.id);
+    LoadedTable t;
+    t.entry = &entry;
+    try {
+      if (entry.animation())
+        t.action = source.action_table(entry.module, &t.forms);
+      else
+        t.icons = source.icon_atlas(entry.module, &t.forms);
+    } catch (const std::exception& e) {
+      findings.push_back({entry.id, "", 0, "load", e.what(), ""});
+      continue;
+    }
+    if (auto file = source.module_file(entry.module)) t.text = read_bytes(*file);
+    loaded.emplace(entry.id, std::move(t));
+  }
+  for (const auto& [id, t] : loaded) {
+    auto format = check_format(t);
+    findings.insert(findings.end(), format.begin(), format.end());
+    auto figures = check_figures(t, loaded);
+    findings.insert(findings.end(), figures.begin(), figures.end());
+  }
+  auto group = check_group_figures(catalogue, loaded);
+  findings.insert(findings.end(), group.begin(), group.end());
+  file_findings(catalogue, std::move(findings), report);
+  return report;
+}
+
+}  // namespace startline::atlas

@@ -1,0 +1,66 @@
+// The checker: every rule of the table format and every figure of a table's
+// catalogue entry, reported with table, key and row. It works on tables as the
+// client reads them: loaded by module path through the script host.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "atlas/catalogue.h"
+#include "atlas/from_value.h"
+#include "atlas/tables.h"
+
+namespace startline::atlas {
+
+struct Finding {
+  std::string table;    // the table's id
+  std::string key;      // "" for the table as a whole
+  int row = 0;          // 1-based, 0 for a whole list or table
+  std::string figure;   // the rule or figure that fails
+  std::string message;
+  std::string reason;   // for a known exception: why it is left unmet
+
+  // "12700 stand_up row 3: stand offsets: offset_y is 100, above 99"
+  std::string text() const;
+};
+
+struct CheckReport {
+  std::vector<Finding> failures;
+  std::vector<Finding> known_exceptions;
+  std::vector<std::string> checked;  // ids of the tables checked
+  bool ok() const { return failures.empty(); }
+};
+
+// One table as loaded, with what the checker needs beside the typed form.
+struct LoadedTable {
+  const TableEntry* entry = nullptr;
+  std::optional<ActionTable> action;
+  std::optional<IconAtlas> icons;
+  std::vector<FormIssue> forms;
+  std::optional<std::string> text;  // the module file's bytes, for the layout
+};
+
+// All tables of one check, by id.
+using LoadedTables = std::map<std::string, LoadedTable>;
+
+// The format's rules for one table (keys, rows, pages, rectangles, attack2
+// and hair rules, repeats, number forms, written layout).
+std::vector<Finding> check_format(const LoadedTable& table);
+// The figures and choices of the table's entry.
+std::vector<Finding> check_figures(const LoadedTable& table, const LoadedTables& all);
+// Figures over several tables; those whose tables are not all loaded are skipped.
+std::vector<Finding> check_group_figures(const Catalogue& catalogue, const LoadedTables& all);
+
+// Sorts findings into failures and known exceptions by the catalogue's notes.
+void file_findings(const Catalogue& catalogue, std::vector<Finding> findings, CheckReport& report);
+
+// Loads the tables of the catalogue (all, or the ids / modules in `only`) from
+// a resources folder through the script host and checks each. A table that
+// cannot be loaded is a failure.
+CheckReport check_resources(const Catalogue& catalogue, const std::filesystem::path& resources,
+                            const std::vector<std::string>& only = {});
+
+}  // namespace startline::atlas

@@ -1,0 +1,34 @@
+// Evaluating figures of the catalogue language on loaded tables (internal).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "atlas/catalogue.h"
+#include "atlas/checker.h"
+#include "atlas/row_view.h"
+
+namespace startline::atlas {
+
+// A number as a report shows it: "3", "2.5", "-0.05".
+std::string number_text(double v);
+
+struct Sample {
+  double value = 0;
+  const RowView* row = nullptr;  // null for a value of the whole selection
+};
+
+// Reports each way in which `samples` break `rule`; `what` names the measure.
+using Emit = std::function<void(const std::string& message, const RowView* row)>;
+void apply_rule(const ValueRule& rule, const std::string& what, const std::vector<Sample>& samples, const Emit& emit);
+
+// The smallest gap between two distinct rectangles that face each other
+// along x or along y; nothing when no two face each other.
+std::optional<int> smallest_gap(const std::vector<PageRect>& rects);
+
+// The findings of one figure over `tables` (one table, or a group's).
+std::vector<Finding> evaluate_figure(const Figure& figure, const std::vector<const LoadedTable*>& tables,
+                                     const LoadedTables& all);
+
+}  // namespace startline::atlas

@@ -1,0 +1,86 @@
+// The catalogue language: the built-in files read, and mistakes in a file are
+// reported with the file and the place.
+#include <gtest/gtest.h>
+
+#include "atlas/catalogue.h"
+
+namespace startline::atlas {
+namespace {
+
+TEST(Catalogue, BuiltInFilesRead) {
+  const Catalogue& c = builtin_catalogue();
+  const TableEntry* hair = c.find("config/action/hair/12700");
+  ASSERT_NE(hair, nullptr);
+  EXPECT_EQ(hair->name, "Action_douli_12700");
+  EXPECT_EQ(hair->rows_of(*AnimationKey::parse("run_down")), 8);
+  EXPECT_EQ(hair->key_list().size(), 30u);
+  const TableEntry* small = c.find("ItemsSmall");
+  ASSERT_NE(small, nullptr);
+  EXPECT_EQ(small->module, "UI/itemIcon/ItemsSmall");
+  EXPECT_EQ(small->item_list().size(), 40u);
+  EXPECT_EQ(c.find("Items")->pages.size(), 3u);
+  EXPECT_FALSE(c.group_figures.empty());
+}
+
+TEST(Catalogue, FigureParts) {
+  Catalogue c = parse_catalogue({{"t.json", R"({"tables": [{"id": "1", "kind": "monster", "pages": 2,
+      "rows_per_facing": {"stand": 4, "run": 3, "attack1": 7, "attack2": 1}, "attack2": "first_row",
+      "short_lists": {"attack1_right": 6},
+      "repeats": [{"at": "stand_*:2", "of": "stand_up:1", "same": "picture"}],
+      "figures": [
+        {"rows": {"action": "stand", "row": "1-2,4", "where": {"bottom": {"gt": 0}}}, "count": [1, 3]},
+        {"label": "grid", "offset_x": {"step": 0.25, "from": 0.15, "every_residue": 1}},
+        {"rows": "stand_down", "page": {"sequence": [1, 2, 2, 1]}}
+      ]}]})"}});
+  const TableEntry& t = c.tables[0];
+  EXPECT_EQ(t.pages[1], "resource/action/monster/1_2.pvr.ccz");
+  EXPECT_EQ(t.rows_of(*AnimationKey::parse("attack1_right")), 6);
+  EXPECT_EQ(t.rows_of(*AnimationKey::parse("attack1_up")), 7);
+  const Figure& f = t.figures[0];
+  EXPECT_EQ(f.rows.positions.size(), 2u);
+  EXPECT_EQ(f.rows.where.size(), 1u);
+  EXPECT_EQ(f.count->min, 1);
+  EXPECT_EQ(f.count->max, 3);
+  EXPECT_EQ(t.figures[1].values[0].second.step_from, 0.15);
+  EXPECT_EQ(t.figures[2].label, "rows stand_down: page");
+  auto pairs = expand_repeat(t.repeats[0]);
+  ASSERT_EQ(pairs.size(), 5u);
+  EXPECT_EQ(pairs[4].first.key, "stand_down");
+  EXPECT_EQ(pairs[4].second.key, "stand_up");
+  EXPECT_EQ(pairs[4].first.positions, std::vector<int>{2});
+}
+
+TEST(Catalogue, MistakesNameTheFileAndPlace) {
+  struct Case {
+    const char* json;
+    const char* message;
+  };
+  const char* head = R"({"tables": [{"id": "1", "kind": "monster", "pages": 1, "attack2": "copy",
+      "rows_per_facing": {"stand": 4, "run": 4, "attack1": 6, "attack2": 6}, )";
+  std::vector<Case> cases = {
+      {R"("figures": [{"widht": [1, 2]}]}]})", "t.json: 1: figures[0]: widht: unknown measure 'widht'"},
+      {R"("figures": [{"rows": "stand_left", "count": 4}]}]})",
+       "t.json: 1: figures[0]: rows: 'stand_left' is neither an animation key nor an item key"},
+      {R"("figures": [{"width": [5, 2]}]}]})", "t.json: 1: figures[0]: width: the least value is above the greatest"},
+      {R"("figures": [{"rows": {"action": "stand"}}]}]})", "t.json: 1: figures[0]: the figure states nothing"},
+      {R"("figures": [{"offset_x": {"every_residue": 1}}]}]})", "t.json: 1: figures[0]: offset_x: every_residue needs a step"},
+      {R"("figures": [{"ratio": {"to": "2", "fields": "width", "within": [1, 2]}}]}]})",
+       "t.json: 1: figures[0]: names table 2, which is not catalogued"},
+      {R"("colour": 1}]})", "t.json: 1: colour: unknown part of a table entry"},
+  };
+  for (const auto& c : cases) {
+    try {
+      parse_catalogue({{"t.json", std::string(head) + c.json}});
+      ADD_FAILURE() << c.json << ": accepted";
+    } catch (const CatalogueError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
+  EXPECT_THROW(parse_catalogue({{"t.json", R"({"tables": [{"id": "1", "kind": "monster", "pages": 1,
+      "rows_per_facing": {"stand": 4, "run": 4, "attack1": 6, "attack2": 6}}]})"}}),
+               CatalogueError);  // no attack2 case
+  EXPECT_THROW(parse_catalogue({{"t.json", "{"}}), CatalogueError);
+}
+
+}  // namespace
+}  // namespace startline::atlas
