@@ -1,0 +1,246 @@
+// The whole start against a real HTTP server on loopback: real downloads,
+// real zip archives, real files.
+#include <gtest/gtest.h>
+
+#include "platform/game/stand_ins.h"
+#include "platform/native/download_service.h"
+#include "platform/native/zip_write.h"
+#include "support/cdn_server.h"
+#include "support/start_fixture.h"
+
+namespace startline::test_start {
+namespace {
+
+namespace fs = std::filesystem;
+using script::Value;
+
+constexpr auto kLimit = std::chrono::seconds(20);
+
+std::vector<std::string> partial_files(const fs::path& dir) {
+  std::vector<std::string> out;
+  if (!fs::exists(dir)) return out;
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    if (e.path().filename().string().find(".part-") != std::string::npos) out.push_back(e.path().string());
+  return out;
+}
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    copy_packaged_resources(res_.path());
+    write_file(res_.path() / "config.lua",
+               read_file(res_.path() / "config.lua") + "\nConfig.Cdn = \"" + cdn_.url() + "\"\nDEBUG = 1\n");
+    set_packaged_manifest("return { [\"a.txt\"] = \"1\", [\"b/c/d.txt\"] = \"1\" }\n");
+    serve_manifest("return { [\"a.txt\"] = \"1\", [\"b/c/d.txt\"] = \"1\" }\n");
+  }
+  void set_packaged_manifest(const std::string& text) { write_file(res_.path() / "version_start.lua", text); }
+  void serve_manifest(const std::string& text) {
+    std::string error;
+    ASSERT_TRUE(native::write_zip((cdn_.root() / "version_start.ios").string(), {{"version_start.lua", text, {}}},
+                                  &error))
+        << error;
+  }
+  TestClient& start(bool wait = true) {
+    client_ = std::make_unique<TestClient>(res_.path(), ClientOptions{.fake_natives = false}, data_->path());
+    client_->runtime().service<native::DownloadService>()->set_options({.stall_time = std::chrono::seconds(1)});
+    EXPECT_TRUE(client_->launch().is_nil());
+    if (wait) {
+      EXPECT_TRUE(run_until_state_or_dialog());
+    }
+    return *client_;
+  }
+  bool run_until_state_or_dialog() {
+    return client_->runtime().run_until([&] { return started() || dialogs().open(); }, kLimit);
+  }
+  bool started() { return client_->runtime().service<game::GameStates>()->current == "startUI"; }
+  game::Dialogs& dialogs() { return *client_->runtime().service<game::Dialogs>(); }
+  fs::path download_dir() { return data_->path() / "download"; }
+  std::vector<std::string> stamped_texts() {
+    std::vector<std::string> out;
+    for (const auto& l : client_->lines())
+      out.push_back(l.sink == Line::Release && l.text.size() > 22 && l.text[0] == '[' ? l.text.substr(22) : l.text);
+    return out;
+  }
+  int runs() {
+    int n = 0;
+    for (const auto& e : client_->runtime().events()) n += e.kind == "start_run";
+    return n;
+  }
+
+  test_cdn::CdnFixture cdn_;
+  ScratchDir res_;
+  std::unique_ptr<ScratchDir> data_ = std::make_unique<ScratchDir>();
+  std::unique_ptr<TestClient> client_;
+};
+
+TEST_F(EndToEnd, ColdStartWithOneChangedFile) {
+  serve_manifest("return { [\"a.txt\"] = \"2\", [\"b/c/d.txt\"] = \"1\" }\n");
+  cdn_.put("a.txt", "new a");
+  start();
+  ASSERT_TRUE(started());
+  std::string dir = download_dir().string();
+  EXPECT_EQ(stamped_texts(), (std::vector<std::string>{
+                                 ">>>>>pathToSave:" + dir,
+                                 ">>>>>>>>>>>",
+                                 "UnzipFile :  version_start.ios",
+                                 ">>>LoadStartFile>>>1",
+                                 ">>>>>pathToSave:" + dir,
+                                 ">>>>>>>>>>>",
+                                 "UnzipFile :  version_start.ios",
+                             }));
+  EXPECT_EQ(read_file(download_dir() / "a.txt"), "new a");
+  EXPECT_FALSE(fs::exists(data_->path() / "app_download_temp/a.txt"));
+  EXPECT_EQ(read_file(download_dir() / "local_version_start.lua"),
+            read_file(download_dir() / "remote_version_start.lua"));
+  EXPECT_EQ(cdn_.requests("version_start.ios"), 2);
+  EXPECT_EQ(cdn_.requests("a.txt"), 1);
+  EXPECT_EQ(runs(), 2);
+  // The second root scene replaced the first and went to the game state manager.
+  auto* states = client_->runtime().service<game::GameStates>();
+  EXPECT_EQ(states->root.lock(), client_->runtime().director().running_scene());
+  EXPECT_EQ(client_->runtime().director().scene_changes(), 2);
+
+  // The next launch finds nothing to update.
+  start();
+  EXPECT_TRUE(started());
+  EXPECT_EQ(cdn_.requests("version_start.ios"), 3);
+  EXPECT_EQ(cdn_.requests("a.txt"), 1);
+}
+
+TEST_F(EndToEnd, NothingChangedFetchesOnlyTheArchive) {
+  start();
+  ASSERT_TRUE(started());
+  EXPECT_EQ(cdn_.total_requests(), 1);
+  EXPECT_EQ(runs(), 1);
+  int unzips = 0;
+  for (const auto& e : client_->runtime().events()) unzips += e.kind == "unzip";
+  EXPECT_EQ(unzips, 1);
+}
+
+TEST_F(EndToEnd, ArchiveFailureWaitsForThePress) {
+  cdn_.fail("version_start.ios", native::CdnFault::NotFound);
+  start();
+  ASSERT_TRUE(dialogs().open());
+  EXPECT_EQ(dialogs().current().message, "亲,你的网络不给力哦,下载服务器版本失败！再重新试试!");
+  cdn_.heal();
+  ASSERT_TRUE(dialogs().press());
+  ASSERT_TRUE(run_until_state_or_dialog());
+  EXPECT_TRUE(started());
+  EXPECT_EQ(cdn_.requests("version_start.ios"), 2);
+}
+
+TEST_F(EndToEnd, FailedStartFileIsFetchedAgainWithTheWholeList) {
+  const native::CdnFault::Kind faults[] = {native::CdnFault::NotFound, native::CdnFault::ResetMidBody,
+                                           native::CdnFault::Stall};
+  for (auto fault : faults) {
+    SCOPED_TRACE(static_cast<int>(fault));
+    data_ = std::make_unique<ScratchDir>();  // a client that never ran
+    serve_manifest("return { [\"a.txt\"] = \"2\", [\"b/c/d.txt\"] = \"2\" }\n");
+    cdn_.put("a.txt", std::string(64 * 1024, 'a'));
+    cdn_.put("b/c/d.txt", "d");
+    cdn_.server().reset_counts();
+    cdn_.fail("a.txt", fault);
+    start();
+    ASSERT_TRUE(dialogs().open());
+    EXPECT_EQ(dialogs().current().message, "亲,你的网络不给力哦,下载服务器资源失败！再重新试试!");
+    // The other file of the batch is still installed while the dialog shows.
+    ASSERT_TRUE(client_->runtime().run_until([&] { return fs::exists(download_dir() / "b/c/d.txt"); }, kLimit));
+    EXPECT_FALSE(fs::exists(download_dir() / "a.txt"));
+    EXPECT_TRUE(partial_files(download_dir()).empty());
+    EXPECT_TRUE(partial_files(data_->path() / "app_download_temp").empty());
+    cdn_.heal();
+    ASSERT_TRUE(dialogs().press());
+    ASSERT_TRUE(run_until_state_or_dialog());
+    EXPECT_TRUE(started());
+    EXPECT_EQ(read_file(download_dir() / "a.txt"), std::string(64 * 1024, 'a'));
+    EXPECT_EQ(cdn_.requests("b/c/d.txt"), 2);  // installed meanwhile, fetched again
+    EXPECT_EQ(runs(), 2);
+    client_.reset();
+  }
+}
+
+TEST_F(EndToEnd, FailedUnzipHandsOverWithoutUpdating) {
+  cdn_.put("version_start.ios", "this is not a zip archive");
+  start();
+  EXPECT_TRUE(started());
+  EXPECT_EQ(runs(), 1);
+  EXPECT_EQ(cdn_.total_requests(), 1);
+}
+
+TEST_F(EndToEnd, TopLevelFilesNewFoldersAndTheEntryScript) {
+  serve_manifest("return { [\"top.txt\"] = \"1\", [\"x/y/z/deep.txt\"] = \"1\", [\"start.lua\"] = \"1\" }\n");
+  cdn_.put("top.txt", "top");
+  cdn_.put("x/y/z/deep.txt", "deep");
+  cdn_.put("start.lua", "-- entry script\n");
+  start();
+  ASSERT_TRUE(started());
+  EXPECT_EQ(read_file(download_dir() / "top.txt"), "top");
+  EXPECT_EQ(read_file(download_dir() / "x/y/z/deep.txt"), "deep");
+  EXPECT_EQ(read_file(download_dir() / "start.lua"), "-- entry script\n");
+  EXPECT_EQ(runs(), 2);
+}
+
+TEST_F(EndToEnd, BatchCutShortIsFetchedAgainAtTheNextStart) {
+  serve_manifest("return { [\"a.txt\"] = \"2\", [\"b/c/d.txt\"] = \"2\" }\n");
+  cdn_.put("a.txt", "a2");
+  cdn_.put("b/c/d.txt", "d2");
+  cdn_.fault("a.txt", native::CdnFault::stall(0));
+  start(/*wait=*/false);
+  ASSERT_TRUE(client_->runtime().run_until([&] { return fs::exists(download_dir() / "b/c/d.txt"); }, kLimit));
+  client_.reset();  // the process ends in the middle of the batch
+  std::string local = read_file(download_dir() / "local_version_start.lua");
+  EXPECT_EQ(local, read_file(res_.path() / "version_start.lua"));
+  EXPECT_FALSE(fs::exists(download_dir() / "a.txt"));
+
+  cdn_.heal();
+  cdn_.server().reset_counts();
+  start();
+  ASSERT_TRUE(started());
+  EXPECT_EQ(cdn_.requests("a.txt"), 1);
+  EXPECT_EQ(cdn_.requests("b/c/d.txt"), 1);
+  EXPECT_EQ(read_file(download_dir() / "a.txt"), "a2");
+  EXPECT_EQ(read_file(download_dir() / "local_version_start.lua"),
+            read_file(download_dir() / "remote_version_start.lua"));
+}
+
+TEST_F(EndToEnd, HostileManifestWritesNothingOutside) {
+  serve_manifest(
+      "return { [\"../escape.txt\"] = \"1\", [\"/tmp/abs.txt\"] = \"1\", [\"a\\\\b.txt\"] = \"1\", "
+      "[\"ok.txt\"] = \"1\" }\n");
+  cdn_.put("ok.txt", "ok");
+  testing::internal::CaptureStderr();
+  start();
+  std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(started());
+  EXPECT_EQ(read_file(download_dir() / "ok.txt"), "ok");
+  EXPECT_FALSE(fs::exists(data_->path() / "escape.txt"));
+  EXPECT_FALSE(fs::exists(data_->path() / "app_download_temp/../escape.txt"));
+  EXPECT_EQ(cdn_.total_requests(), 3);  // two archives and ok.txt
+  EXPECT_NE(err.find("../escape.txt"), std::string::npos);
+}
+
+TEST_F(EndToEnd, ArchiveWithEscapingEntriesIsRefused) {
+  std::string error;
+  ASSERT_TRUE(native::write_zip((cdn_.root() / "version_start.ios").string(),
+                                {{"version_start.lua", "return { [\"a.txt\"] = \"9\" }", {}},
+                                 {"../../outside.txt", "x", {}}},
+                                &error));
+  start();
+  EXPECT_TRUE(started());  // a failed unzip hands over
+  EXPECT_FALSE(fs::exists(data_->path() / "outside.txt"));
+  EXPECT_FALSE(fs::exists(download_dir() / "outside.txt"));
+  EXPECT_EQ(runs(), 1);
+}
+
+TEST_F(EndToEnd, UnreadableServerManifestHandsOver) {
+  serve_manifest("return { [\"a.txt\"] = os.execute(\"true\") }\n");
+  testing::internal::CaptureStderr();
+  start();
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(started());
+  EXPECT_EQ(cdn_.total_requests(), 1);
+  EXPECT_NE(err.find("remote_version_start"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace startline::test_start
