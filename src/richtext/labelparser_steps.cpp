@@ -132,7 +132,9 @@ void LabelSteps::dispose_label_tail(std::string_view tag, std::size_t first, std
   if (open_name != closing_name) {
     say(print_, mismatch_line(open.labelhead, tag));
   } else if (self_closing) {
-    auto record = std::make_shared<script::Table>(attributes_of(open));
+    attributes_of(open);
+    // The entry is gone from the stack, so its attributes can become the record.
+    ParseRecord record = std::move(open.attributes);
     set_labelname(*record, name_of(open));
     records_.push_back(std::move(record));
   } else {
