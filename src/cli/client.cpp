@@ -68,7 +68,9 @@ nlohmann::ordered_json size_json(const Value& v) {
   return nlohmann::ordered_json::array({side(v.get(Value("width"))), side(v.get(Value("height")))});
 }
 
-nlohmann::ordered_json report_json(engine::Runtime& runtime) {
+}  // namespace
+
+nlohmann::ordered_json boot_report(engine::Runtime& runtime) {
   auto& host = runtime.host();
   nlohmann::ordered_json globals = nlohmann::ordered_json::object();
   globals["pathToSave"] = to_json(host.global("pathToSave"));
@@ -94,6 +96,8 @@ nlohmann::ordered_json report_json(engine::Runtime& runtime) {
   return {{"globals", globals}, {"runs_of_start", runs}, {"dialogs", dialogs}, {"downloads", downloads},
           {"states", states}};
 }
+
+namespace {
 
 std::string describe_event(const engine::Event& e) {
   const Value& d = e.detail;
@@ -216,9 +220,10 @@ int boot(const BootOptions& options) {
     presser->runtime = nullptr;
   }
 
+  if (options.on_finish) options.on_finish(*runtime);
   if (options.report) {
     std::ofstream f(*options.report, std::ios::trunc);
-    f << report_json(*runtime).dump(2) << "\n";
+    f << boot_report(*runtime).dump(2) << "\n";
     if (!f) {
       note("cannot write the report " + options.report->string());
       if (result == kStarted) result = kHostFailed;

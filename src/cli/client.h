@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/engine/runtime.h"
 
 namespace startline::cli {
@@ -31,6 +33,8 @@ struct BootOptions {
   std::function<void(std::string_view)> out = nullptr;
   // The host's remarks (dialogs, states, downloads); stderr by default.
   std::function<void(std::string_view)> note = nullptr;
+  // Called with the runtime once the start is over, before it goes away.
+  std::function<void(engine::Runtime&)> on_finish = nullptr;
 };
 
 // Exit codes of one start.
@@ -42,5 +46,9 @@ std::unique_ptr<engine::Runtime> make_client(const engine::RuntimeSettings& sett
 int boot(const BootOptions& options);
 
 std::optional<engine::Size> parse_screen(const std::string& text);
+
+// What a start did, as `boot --report` writes it: globals, runs_of_start,
+// dialogs, downloads, states.
+nlohmann::ordered_json boot_report(engine::Runtime& runtime);
 
 }  // namespace startline::cli

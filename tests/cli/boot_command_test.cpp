@@ -1,0 +1,94 @@
+// startline boot and startline demo, run as programs.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/native/zip_write.h"
+#include "support/cdn_server.h"
+#include "support/run_program.h"
+#include "support/start_fixture.h"
+
+namespace startline::test_start {
+namespace {
+
+using testing_support::run_startline;
+
+class BootCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    copy_packaged_resources(res_.path());
+    write_file(res_.path() / "config.lua",
+               read_file(res_.path() / "config.lua") + "\nConfig.Cdn = \"" + cdn_.url() + "\"\n");
+    write_file(res_.path() / "version_start.lua", "return { [\"a.txt\"] = \"1\" }\n");
+    serve("return { [\"a.txt\"] = \"2\" }\n");
+    cdn_.put("a.txt", "A");
+  }
+  void serve(const std::string& manifest) {
+    std::string error;
+    ASSERT_TRUE(native::write_zip((cdn_.root() / "version_start.ios").string(), {{"version_start.lua", manifest, {}}},
+                                  &error));
+  }
+  std::vector<std::string> boot_args(std::vector<std::string> more = {}) {
+    std::vector<std::string> args{"boot", "--resources", res_.str(), "--data", data_.str()};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  }
+
+  test_cdn::CdnFixture cdn_;
+  ScratchDir res_, data_;
+};
+
+TEST_F(BootCommand, StdoutCarriesOnlyTheSystemsLinesAndTheReportTellsTheStart) {
+  std::string report = (data_.path() / "report.json").string();
+  auto run = run_startline(boot_args({"--screen", "1920x1080", "--platform", "android", "--report", report}));
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  std::string path_line = ">>>>>pathToSave:" + data_.str() + "/download\n";
+  EXPECT_EQ(run.out, path_line + path_line);  // the entry script ran twice
+  EXPECT_NE(run.err.find("game state set: startUI"), std::string::npos);
+  auto json = nlohmann::json::parse(read_file(report));
+  EXPECT_EQ(json["runs_of_start"], 2);
+  EXPECT_EQ(json["states"], nlohmann::json::array({"startUI"}));
+  EXPECT_EQ(json["globals"]["PLATFORM_OS"], "android");
+  EXPECT_EQ(json["globals"]["SCREEN_SIZE"], nlohmann::json::parse("[1334, 750.375]"));
+  // The second run of main read the window of the first.
+  EXPECT_EQ(json["globals"]["HARDWARESCREENSIZE"], nlohmann::json::parse("[1334, 750.375]"));
+  EXPECT_EQ(json["globals"]["Z_ORDER_BASS"], 102400);
+  ASSERT_EQ(json["downloads"].size(), 3u);
+  EXPECT_EQ(json["downloads"][1]["url"], cdn_.url("a.txt"));
+  EXPECT_EQ(json["downloads"][1]["path"], data_.str() + "/app_download_temp/a.txt");
+  EXPECT_EQ(json["downloads"][1]["state"], 0);
+  EXPECT_TRUE(json["dialogs"].empty());
+}
+
+TEST_F(BootCommand, PressAfterRetriesAndGiveUpEndsWithThree) {
+  cdn_.fail("version_start.ios", native::CdnFault::NotFound);
+  std::string report = (data_.path() / "report.json").string();
+  auto run = run_startline(boot_args({"--press-after", "0.1", "--give-up-after", "3", "--report", report}));
+  EXPECT_EQ(run.exit_code, 3) << run.err;
+  EXPECT_NE(run.err.find("giving up"), std::string::npos);
+  auto json = nlohmann::json::parse(read_file(report));
+  ASSERT_EQ(json["dialogs"].size(), 3u);
+  EXPECT_EQ(json["dialogs"][0]["message"], "亲,你的网络不给力哦,下载服务器版本失败！再重新试试!");
+  EXPECT_EQ(json["dialogs"][0]["button"], "确  定");
+  EXPECT_EQ(cdn_.requests("version_start.ios"), 3);
+  EXPECT_TRUE(json["states"].empty());
+}
+
+TEST_F(BootCommand, BadArgumentsAndAFailingStartAreClearErrors) {
+  EXPECT_NE(run_startline(boot_args({"--platform", "amiga"})).exit_code, 0);
+  EXPECT_NE(run_startline(boot_args({"--screen", "wide"})).exit_code, 0);
+  write_file(res_.path() / "config.lua", "GAME_FPS = \n");
+  auto run = run_startline(boot_args());
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.err.find("config.lua:2: unexpected symbol"), std::string::npos) << run.err;
+}
+
+TEST(DemoCommand, UpdatesThenFindsNothingToUpdate) {
+  auto run = run_startline({"demo"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.out.find("the entry script ran 2 time(s); start files downloaded: 1"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("the entry script ran 1 time(s); start files downloaded: 0"), std::string::npos) << run.out;
+}
+
+}  // namespace
+}  // namespace startline::test_start
