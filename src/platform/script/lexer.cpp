@@ -187,7 +187,8 @@ long Lexer::long_bracket_level() const {
 }
 
 void Lexer::scan(Token& t) {
-  skip_space_and_comments();
+  while (p_ < end_ && *p_ == ' ') ++p_;
+  if (p_ < end_ && (*p_ <= ' ' || *p_ == '-')) skip_space_and_comments();
   t.line = line_;
   if (p_ >= end_) {
     t.kind = Tok::Eof;
@@ -196,6 +197,14 @@ void Lexer::scan(Token& t) {
   }
   const char* start = p_;
   char c = *p_;
+  // The tokens of long lists of numbers first, ahead of the general dispatch.
+  if (c == ',') {
+    ++p_;
+    t.kind = Tok::Comma;
+    t.text = std::string_view(start, 1);
+    return;
+  }
+  if (is_digit(c)) return scan_number(t);
   auto one = [&](Tok k) {
     ++p_;
     t.kind = k;
@@ -299,6 +308,21 @@ void Lexer::scan_number(Token& t) {
       t.text = std::string_view(start, q - start);
       t.number = Number{static_cast<double>(v), true};
       return;
+    }
+    // A plain decimal fraction of at most 15 digits: digits / 10^k is exact
+    // to round, since both are exact doubles.
+    if (q > start && q < end_ && *q == '.') {
+      const char* f = q + 1;
+      while (f < end_ && is_digit(*f)) v = v * 10 + static_cast<unsigned>(*f++ - '0');
+      if (f - start - 1 <= 15 && (f == end_ || !(is_alnum(*f) || *f == '.'))) {
+        static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        p_ = f;
+        t.kind = Tok::Number;
+        t.text = std::string_view(start, f - start);
+        t.number = Number{static_cast<double>(v) / kPow10[f - q - 1], false};
+        return;
+      }
     }
   }
   scan_number_slow(t, start);

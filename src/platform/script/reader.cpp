@@ -1,8 +1,8 @@
 #include "platform/script/reader.h"
 
 #include <cmath>
+#include <span>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -41,8 +41,12 @@ class Reader {
   // How a value was reached, for "attempt to index a nil value (global 'x')".
   struct Origin {
     const char* kind = "global";
-    std::string name;
-    std::string describe() const { return std::string(kind) + " '" + name + "'"; }
+    std::string_view name;  // of a local or global: in the source
+    Value key;              // of a field
+    std::string describe() const {
+      std::string shown = kind[0] != 'f' ? std::string(name) : key.is_string() ? key.as_string() : "?";
+      return std::string(kind) + " '" + shown + "'";
+    }
   };
   // The target of an assignment or the end of a reference: a name alone, or
   // `holder[key]`.
@@ -89,6 +93,8 @@ class Reader {
   void assignment_statement();
   Value expression();
   Value table_constructor();
+  void positional_item();
+  Value negate(const Value& operand, int line) const;
   Value reference();
   Place place();  // a name and its suffixes
   Value suffix_key();
@@ -120,7 +126,11 @@ class Reader {
   // Writes to the globals and to tables that existed before the module, kept
   // until the module has been read to its end; reads see them.
   std::vector<Write> writes_;
-  std::unordered_map<const Table*, std::unordered_map<Value, Value, ValueHash>> overlay_;
+  struct Overlay {
+    const Table* target;
+    Table staged;  // key -> its last write's position in writes_
+  };
+  std::vector<Overlay> overlays_;  // few: the globals and the old tables written
   std::vector<const Table*> created_;
   std::unordered_set<const Table*> created_set_;
   std::size_t created_indexed_ = 0;
@@ -216,7 +226,7 @@ Reader::Place Reader::place() {
     } else {
       p.holder = index(p.holder, p.key, p.holder_origin, p.line);
       p.holder_origin.kind = "field";
-      p.holder_origin.name = p.key.is_string() ? p.key.as_string() : "?";
+      p.holder_origin.key = std::move(p.key);
     }
     p.key = std::move(key);
     p.line = line;
@@ -293,12 +303,7 @@ Value Reader::expression() {
     case Tok::Minus: {
       int line = t.line;
       lex_.next();
-      Value operand = expression();
-      if (!operand.is_number()) fail_at(line, "unary minus applies to numbers only in a data module");
-      Number n = operand.as_number_value();
-      // (0 - x for an integer, so that -0 stays the integer 0.)
-      n.value = n.integral ? 0.0 - n.value : -n.value;
-      return Value(n);  // the operand already checked what follows
+      return negate(expression(), line);  // the operand already checked what follows
     }
     case Tok::Function: fail("functions are not allowed in a data module");
     case Tok::Dots: fail("'...' is not allowed in a data module");
@@ -309,6 +314,43 @@ Value Reader::expression() {
   }
   if (detail::is_binary_operator(lex_.kind())) fail("operators are not allowed in a data module");
   return v;
+}
+
+Value Reader::negate(const Value& operand, int line) const {
+  if (!operand.is_number()) fail_at(line, "unary minus applies to numbers only in a data module");
+  Number n = operand.as_number_value();
+  // (0 - x for an integer, so that -0 stays the integer 0.)
+  n.value = n.integral ? 0.0 - n.value : -n.value;
+  return Value(n);
+}
+
+void Reader::positional_item() {
+  // Literals straight into place: most items of big tables are numbers.
+  switch (lex_.kind()) {
+    case Tok::Number:
+      items_.emplace_back(lex_.current().number);
+      lex_.next();
+      break;
+    case Tok::String:
+      items_.emplace_back(std::string(lex_.current().str));
+      lex_.next();
+      break;
+    case Tok::Minus: {
+      int line = lex_.current().line;
+      lex_.next();
+      if (lex_.kind() != Tok::Number) {
+        items_.push_back(negate(expression(), line));
+        return;
+      }
+      items_.push_back(negate(Value(lex_.current().number), line));
+      lex_.next();
+      break;
+    }
+    default:
+      items_.push_back(expression());
+      return;
+  }
+  if (detail::is_binary_operator(lex_.kind())) fail("operators are not allowed in a data module");
 }
 
 Value Reader::table_constructor() {
@@ -351,7 +393,7 @@ Value Reader::table_constructor() {
       }
       // else: a pending item will be stored over it
     } else {
-      items_.push_back(expression());
+      positional_item();
       ++pending;
     }
     if (lex_.kind() == Tok::Comma || lex_.kind() == Tok::Semi) {
@@ -366,14 +408,11 @@ Value Reader::table_constructor() {
   const std::size_t count = items_.size() - item_base;
   auto table = std::make_shared<Table>();
   table->reserve(count, fields_.size() - field_base);
-  for (std::size_t i = 0; i < count; ++i) {
-    Value& item = items_[item_base + i];
-    if (!item.is_nil()) table->set(Value(static_cast<long long>(i + 1)), std::move(item));
-  }
+  table->set_sequence(1, std::span<Value>(items_.data() + item_base, count));
   for (std::size_t i = field_base; i < fields_.size(); ++i) {
     Field& f = fields_[i];
     if (f.index != 0 && f.index <= count) continue;  // a later positional item took the key
-    table->set(f.key, std::move(f.value));
+    table->set(std::move(f.key), std::move(f.value));
   }
   items_.resize(item_base);
   fields_.resize(field_base);
@@ -385,12 +424,12 @@ Value Reader::lookup(std::string_view name, Origin& origin) const {
   for (auto it = locals_.rbegin(); it != locals_.rend(); ++it) {
     if (it->name == name) {
       origin.kind = "local";
-      origin.name = std::string(name);
+      origin.name = name;
       return it->value;
     }
   }
   origin.kind = "global";
-  origin.name = std::string(name);
+  origin.name = name;
   return read_field(globals_, Value(name));
 }
 
@@ -401,12 +440,11 @@ Value Reader::index(const Value& holder, const Value& key, const Origin& origin,
 }
 
 Value Reader::read_field(const Table& t, const Value& key) const {
-  if (!overlay_.empty()) {
-    auto it = overlay_.find(&t);
-    if (it != overlay_.end()) {
-      auto field = it->second.find(key);
-      if (field != it->second.end()) return field->second;
-    }
+  for (const auto& o : overlays_) {
+    if (o.target != &t) continue;
+    Value at = o.staged.get(key);
+    if (!at.is_nil()) return writes_[static_cast<std::size_t>(at.as_number())].value;
+    break;
   }
   return t.get(key);
 }
@@ -443,7 +481,7 @@ void Reader::assign(Place& p, Value value) {
   check_key(p.key, p.line);
   Table* target = &p.holder.as_table();
   if (created_here(target)) {
-    target->set(p.key, std::move(value));
+    target->set(std::move(p.key), std::move(value));
     return;
   }
   stage(p.holder, std::move(p.key), std::move(value));
@@ -451,17 +489,21 @@ void Reader::assign(Place& p, Value value) {
 
 void Reader::stage(Value holder, Value key, Value value) {
   const Table* target = holder.is_nil() ? &globals_ : &holder.as_table();
-  overlay_[target][key] = value;
+  Overlay* overlay = nullptr;
+  for (auto& o : overlays_)
+    if (o.target == target) overlay = &o;
+  if (!overlay) overlay = &overlays_.emplace_back(Overlay{target, Table()});
+  overlay->staged.set(key, Value(static_cast<long long>(writes_.size())));
   writes_.push_back({std::move(holder), std::move(key), std::move(value)});
 }
 
 void Reader::commit() {
+  overlays_.clear();
   for (auto& w : writes_) {
     Table& target = w.holder.is_nil() ? globals_ : w.holder.as_table();
-    target.set(w.key, std::move(w.value));
+    target.set(std::move(w.key), std::move(w.value));
   }
   writes_.clear();
-  overlay_.clear();
 }
 
 }  // namespace

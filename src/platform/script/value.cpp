@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 namespace startline::script {
@@ -99,9 +100,19 @@ std::size_t Value::hash() const {
     case Type::Number: {
       double d = as_number();
       if (d == 0) d = 0;  // -0 and 0 are one key
-      return std::hash<double>{}(d);
+      std::uint64_t bits;
+      std::memcpy(&bits, &d, sizeof bits);
+      bits ^= bits >> 33;  // a 64-bit finaliser: spreads small integers over the table
+      bits *= 0xff51afd7ed558ccdull;
+      bits ^= bits >> 33;
+      return static_cast<std::size_t>(bits);
     }
-    case Type::String: return std::hash<std::string>{}(as_string());
+    case Type::String: {
+      // FNV-1a: keys are short, and this beats a general-purpose hash on them.
+      std::uint64_t h = 0xcbf29ce484222325ull;
+      for (unsigned char c : as_string()) h = (h ^ c) * 0x100000001b3ull;
+      return static_cast<std::size_t>(h ^ (h >> 29));
+    }
     case Type::Table: return std::hash<const void*>{}(table_ptr().get());
     case Type::Function: return std::hash<const void*>{}(function_ptr().get());
     case Type::Object: return std::hash<const void*>{}(object_ptr().get());
@@ -119,20 +130,51 @@ long array_slot(const Value& key) {
 }
 }  // namespace
 
+std::size_t Table::find_slot(const Value& key, std::size_t hash) const {
+  std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    std::uint32_t s = slots_[i];
+    if (s == 0 || hash_[s - 1].first == key) return i;
+  }
+}
+
+std::size_t Table::find_entry(const Value& key) const {
+  if (slots_.empty()) return kNoEntry;
+  std::uint32_t s = slots_[find_slot(key, key.hash())];
+  return s == 0 ? kNoEntry : s - 1;
+}
+
+void Table::rebuild_index(std::size_t slot_count) {
+  if (hash_live_ != hash_.size()) {
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < hash_.size(); ++i) {
+      if (hash_[i].second.is_nil()) continue;
+      if (out != i) hash_[out] = std::move(hash_[i]);
+      ++out;
+    }
+    hash_.resize(out);
+  }
+  std::size_t n = 8;
+  while (n < slot_count || n < 2 * hash_.size() + 2) n *= 2;
+  slots_.assign(n, 0);
+  for (std::size_t i = 0; i < hash_.size(); ++i)
+    slots_[find_slot(hash_[i].first, hash_[i].first.hash())] = static_cast<std::uint32_t>(i + 1);
+}
+
 Value Table::get(const Value& key) const {
   long slot = array_slot(key);
   if (slot >= 0 && static_cast<std::size_t>(slot) < array_.size()) return array_[slot];
-  if (index_.empty()) return {};
-  auto it = index_.find(key);
-  return it == index_.end() ? Value() : hash_[it->second].second;
+  if (hash_live_ == 0) return {};
+  std::size_t e = find_entry(key);
+  return e == kNoEntry ? Value() : hash_[e].second;
 }
 
 Value Table::get(std::string_view key) const {
-  if (index_.empty()) return {};
+  if (hash_live_ == 0) return {};
   return get(Value(key));
 }
 
-void Table::set(const Value& key, Value value) {
+void Table::set(Value&& key, Value value) {
   if (key.is_nil()) throw std::invalid_argument("table index is nil");
   if (key.is_number() && std::isnan(key.as_number())) throw std::invalid_argument("table index is NaN");
   long slot = array_slot(key);
@@ -150,61 +192,66 @@ void Table::set(const Value& key, Value value) {
     return;
   }
   if (hash_live_ == 0) {
-    // No other keys (so the index is empty): the next array item, or the first other key.
+    // No other keys: the next array item, or the first other key.
     if (value.is_nil()) return;
     if (slot >= 0 && static_cast<std::size_t>(slot) == array_.size()) {
       array_.push_back(std::move(value));
       return;
     }
-  } else {
-    auto it = index_.find(key);
-    if (it != index_.end()) {
-      auto& entry = hash_[it->second];
+  }
+  // A float key with an integer value is that integer (inside the 64-bit range).
+  Value k = std::move(key);
+  if (k.is_number() && !k.is_integer()) {
+    double d = k.as_number();
+    if (d == std::floor(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0) k = Value::integer(d);
+  }
+  if (slots_.empty()) rebuild_index(8);
+  std::size_t hash = k.hash();
+  std::size_t at = find_slot(k, hash);
+  if (slots_[at] != 0) {
+    auto& entry = hash_[slots_[at] - 1];
+    if (!entry.second.is_nil()) {
       if (value.is_nil()) {
         entry.second = Value();
-        index_.erase(it);
         --hash_live_;
-        if (hash_live_ == 0)
+        if (hash_live_ == 0) {
           hash_.clear();
-        else if (hash_.size() > 2 * hash_live_ + 16)
-          compact();
+          slots_.clear();
+        } else if (hash_.size() > 2 * hash_live_ + 16) {
+          rebuild_index(0);
+        }
       } else {
         entry.second = std::move(value);
       }
       return;
     }
-    if (value.is_nil()) return;
+    // A removed key set again goes to the end of the order.
   }
-  Value k = key;
-  // A float key with an integer value is that integer (inside the 64-bit range).
-  if (k.is_number() && !k.is_integer()) {
-    double d = k.as_number();
-    if (d == std::floor(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0) k = Value::integer(d);
-  }
-  index_.emplace(k, hash_.size());
+  if (value.is_nil()) return;
   hash_.emplace_back(std::move(k), std::move(value));
   ++hash_live_;
-}
-
-void Table::compact() {
-  // Removed keys leave holes in the ordered part; squeeze them out once they
-  // outnumber the live keys, keeping the order.
-  std::size_t out = 0;
-  for (std::size_t i = 0; i < hash_.size(); ++i) {
-    if (hash_[i].second.is_nil()) continue;
-    if (out != i) hash_[out] = std::move(hash_[i]);
-    index_[hash_[out].first] = out;
-    ++out;
+  if (slots_[at] != 0 || 2 * hash_.size() <= slots_.size()) {
+    slots_[at] = static_cast<std::uint32_t>(hash_.size());
+  } else {
+    rebuild_index(slots_.size() * 2);
   }
-  hash_.resize(out);
 }
 
 void Table::reserve(std::size_t array, std::size_t other) {
   array_.reserve(array);
   if (other != 0) {
     hash_.reserve(other);
-    index_.reserve(other);
+    if (slots_.size() < 2 * other + 2) rebuild_index(2 * other + 2);
   }
+}
+
+void Table::set_sequence(std::size_t first, std::span<Value> items) {
+  std::size_t i = 0;
+  if (hash_live_ == 0 && first == array_.size() + 1) {
+    array_.reserve(array_.size() + items.size());
+    for (; i < items.size() && !items[i].is_nil(); ++i) array_.push_back(std::move(items[i]));
+  }
+  for (; i < items.size(); ++i) set(Value(static_cast<long long>(first + i)), std::move(items[i]));
 }
 
 void Table::push(Value value) { set(Value(static_cast<long>(length() + 1)), std::move(value)); }

@@ -124,7 +124,8 @@ class Table {
   Value get(const char* key) const { return get(std::string_view(key)); }
   Value get(int index) const { return get(Value(index)); }
   // Throws std::invalid_argument for a nil key or a NaN number key.
-  void set(const Value& key, Value value);
+  void set(const Value& key, Value value) { set(Value(key), std::move(value)); }
+  void set(Value&& key, Value value);
   void set(std::string_view key, Value value) { set(Value(key), std::move(value)); }
   void set(const char* key, Value value) { set(Value(key), std::move(value)); }
   void set(int index, Value value) { set(Value(index), std::move(value)); }
@@ -132,6 +133,9 @@ class Table {
   // Makes room for `array` items at 1..n and `other` further keys, for
   // builders that know the sizes.
   void reserve(std::size_t array, std::size_t other);
+  // set(first + i, items[i]) for each item in turn, moving them out; fast
+  // when they extend the array part.
+  void set_sequence(std::size_t first, std::span<Value> items);
 
   // Appends at #t + 1.
   void push(Value value);
@@ -152,11 +156,18 @@ class Table {
   std::vector<Value> list() const;
 
  private:
-  void compact();
+  static constexpr std::size_t kNoEntry = static_cast<std::size_t>(-1);
+  // The slot of `key` in slots_, or of the empty slot where it would go.
+  std::size_t find_slot(const Value& key, std::size_t hash) const;
+  std::size_t find_entry(const Value& key) const;  // index into hash_, or kNoEntry
+  void rebuild_index(std::size_t slot_count);      // also drops removed entries
 
-  std::vector<Value> array_;                        // keys 1..array_.size()
-  std::vector<std::pair<Value, Value>> hash_;       // other keys, in order
-  std::unordered_map<Value, std::size_t, ValueHash> index_;  // key -> slot in hash_
+  std::vector<Value> array_;                   // keys 1..array_.size()
+  // Other keys in order of first setting; a removed key stays as a nil
+  // value until the next rebuild, so that its slot keeps probe chains whole.
+  std::vector<std::pair<Value, Value>> hash_;
+  // Open addressing over hash_: 0 is empty, else entry index + 1.
+  std::vector<std::uint32_t> slots_;
   std::size_t hash_live_ = 0;
 };
 
