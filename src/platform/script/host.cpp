@@ -21,6 +21,14 @@ std::string dots_to_slashes(std::string name) {
 Value Host::require(const std::string& name) {
   if (auto it = loaded_.find(name); it != loaded_.end()) return it->second;
 
+  // A module that requires itself, directly or not, would recurse without end.
+  if (std::find(loading_.begin(), loading_.end(), name) != loading_.end())
+    raise_text("loop or previous error loading module '" + name + "'");
+  loading_.push_back(name);
+  struct Done {
+    std::vector<std::string>& loading;
+    ~Done() { loading.pop_back(); }
+  } done{loading_};
   Frame frame(*this, "in module '" + name + "'");
   std::optional<Value> result;
   auto native = natives_.find(name);

@@ -139,6 +139,7 @@ class Host {
  private:
   TablePtr globals_;
   std::unordered_map<std::string, Value> loaded_;
+  std::vector<std::string> loading_;  // modules whose load is under way
   std::unordered_map<std::string, NativeModule> natives_;
   std::vector<std::pair<std::string, Searcher>> searchers_;
   FileFinder finder_;
