@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/script/error.h"
+#include "script/lua_reference.h"
 
 namespace startline::script {
 namespace {
@@ -263,6 +264,18 @@ TEST(Reader, SuccessfulModuleWritesInOrderAndSeesItsOwnWrites) {
   g.for_each([&](const Value& k, const Value&) { keys.push_back(k.to_text()); });
   EXPECT_EQ(keys, (std::vector<std::string>{"GameConfig", "A", "B"}));
   EXPECT_EQ(g.get("A").as_number(), 3);
+}
+
+// Tables are shared by reference: a cycle the module made and left behind
+// would never be freed (the sanitizer build reports it as a leak).
+TEST(Reader, CyclesLeftBehindAreBroken) {
+  EXPECT_EQ(read("local t = {} t.self = t t = 5 return 1").as_number(), 1);
+  EXPECT_NE(error_of("local t = { {} } t[1].up = t x = f()"), "");
+  Table g;
+  Value kept = read("local t = {} t.self = t Loop = { t } return t", g);
+  EXPECT_TRUE(kept.get("self") == kept) << "a cycle the module returns stays";
+  EXPECT_TRUE(g.get("Loop").get(1) == kept);
+  testing::release_tables(kept);
 }
 
 }  // namespace

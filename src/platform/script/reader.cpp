@@ -1,6 +1,7 @@
 #include "platform/script/reader.h"
 
 #include <cmath>
+#include <memory>
 #include <span>
 #include <string>
 #include <unordered_set>
@@ -35,7 +36,13 @@ class Reader {
   Reader(std::string_view source, std::string_view chunkname, Table& globals)
       : lex_(source, chunkname), globals_(globals) {}
 
+  // Reads the whole module; nothing reaches the globals before commit().
   Value run();
+  void commit();
+  // Tables are shared by reference, so assignments like `t.self = t` can make
+  // cycles that would outlive the module. Empties the tables of this module
+  // that nothing outside will see (all of them when `kept` is null).
+  void release_unreachable(const Value* kept);
 
  private:
   // How a value was reached, for "attempt to index a nil value (global 'x')".
@@ -108,7 +115,6 @@ class Reader {
   Local* find_local(std::string_view name);
   bool created_here(const Table* t);
   void stage(Value holder, Value key, Value value);
-  void commit();
 
   Lexer lex_;
   Table& globals_;
@@ -134,6 +140,7 @@ class Reader {
   std::vector<const Table*> created_;
   std::unordered_set<const Table*> created_set_;
   std::size_t created_indexed_ = 0;
+  std::vector<std::weak_ptr<Table>> linked_;  // tables of this module assigned a table into
 };
 
 Value Reader::run() {
@@ -141,7 +148,6 @@ Value Reader::run() {
   for (;;) {
     switch (lex_.kind()) {
       case Tok::Eof:
-        commit();
         return {};
       case Tok::Semi:
         lex_.next();
@@ -159,7 +165,6 @@ Value Reader::run() {
         if (lex_.kind() == Tok::Comma) fail("only one value can be returned from a data module");
         if (lex_.kind() == Tok::Semi) lex_.next();
         if (lex_.kind() != Tok::Eof) expected("<eof>");
-        commit();
         return result;
       }
       default:
@@ -481,6 +486,8 @@ void Reader::assign(Place& p, Value value) {
   check_key(p.key, p.line);
   Table* target = &p.holder.as_table();
   if (created_here(target)) {
+    if ((value.is_table() || p.key.is_table()) && (linked_.empty() || linked_.back().lock() != p.holder.table_ptr()))
+      linked_.push_back(p.holder.table_ptr());
     target->set(std::move(p.key), std::move(value));
     return;
   }
@@ -506,11 +513,55 @@ void Reader::commit() {
   writes_.clear();
 }
 
+void Reader::release_unreachable(const Value* kept) {
+  // Every cycle among this module's tables passes through a table that was
+  // assigned into (constructors only refer to tables made before them).
+  std::vector<TablePtr> linked;
+  std::unordered_set<const Table*> pending;
+  for (const auto& w : linked_) {
+    if (TablePtr t = w.lock(); t && pending.insert(t.get()).second) linked.push_back(std::move(t));
+  }
+  if (linked.empty()) return;
+  if (kept) {
+    // What the module returns or writes stays whole; look for the linked
+    // tables there, stopping once all are found.
+    created_here(nullptr);  // indexes every table made
+    std::vector<Value> todo{*kept};
+    for (const auto& w : writes_) {
+      todo.push_back(w.key);
+      todo.push_back(w.value);
+    }
+    std::unordered_set<const Table*> seen;
+    while (!todo.empty() && !pending.empty()) {
+      Value v = std::move(todo.back());
+      todo.pop_back();
+      if (!v.is_table() || !created_set_.count(v.table_ptr().get())) continue;
+      if (!seen.insert(v.table_ptr().get()).second) continue;
+      pending.erase(v.table_ptr().get());
+      v.as_table().for_each([&](const Value& k, const Value& x) {
+        if (k.is_table()) todo.push_back(k);
+        if (x.is_table()) todo.push_back(x);
+      });
+    }
+  }
+  for (auto& t : linked)
+    if (pending.count(t.get())) *t = Table();
+}
+
 }  // namespace
 
 Value read_data_module(std::string_view source, std::string_view chunkname, Table& globals) {
   Reader reader(source, chunkname, globals);
-  return reader.run();
+  Value result;
+  try {
+    result = reader.run();
+  } catch (...) {
+    reader.release_unreachable(nullptr);
+    throw;
+  }
+  reader.release_unreachable(&result);
+  reader.commit();
+  return result;
 }
 
 }  // namespace startline::script
