@@ -1,6 +1,7 @@
 #include "platform/native/cdn_server.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -16,13 +17,21 @@ namespace startline::native {
 namespace {
 // Enough threads that stalled requests do not starve the others.
 constexpr std::size_t kServerThreads = 64;
+
+// httplib listens with a backlog of 5: a client opening 16 connections at
+// once loses some of them to a one-second retransmission. Listening again on
+// the bound socket widens the queue.
+class Server : public httplib::Server {
+ public:
+  void widen_backlog() { ::listen(svr_sock_, SOMAXCONN); }
+};
 }  // namespace
 
 struct CdnServer::Impl {
   std::filesystem::path root;
   std::string prefix;
   std::string host = "127.0.0.1";
-  httplib::Server server;
+  Server server;
   std::thread thread;
   std::atomic<bool> listen_ended{false};
   std::function<void(const std::string&)> logger;
@@ -131,6 +140,7 @@ int CdnServer::start(const std::string& host, int port) {
   bool bound = port == 0 ? (port = m.server.bind_to_any_port(host)) > 0 : m.server.bind_to_port(host, port);
   if (!bound) throw std::runtime_error("cdn server: cannot listen on " + host + ":" + std::to_string(port));
   port_ = port;
+  m.server.widen_backlog();
   m.listen_ended = false;
   m.thread = std::thread([&m] {
     m.server.listen_after_bind();

@@ -24,7 +24,11 @@ struct DownloadOptions {
   int max_parallel = 16;
   int max_redirects = 5;
   // Flush each finished file to the disk before it is renamed into place.
-  bool sync_files = true;
+  // Off by default: the rename already keeps a half-written file from ever
+  // being read, and what the client keeps goes through CopyFileToPath, which
+  // does flush. An fsync per file costs a batch of small files several times
+  // its network time.
+  bool sync_files = false;
 };
 
 struct DownloadRequest {
