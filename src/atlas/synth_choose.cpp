@@ -1,0 +1,586 @@
+// Fixing the numbers of a plan: turned pictures, pages, sizes, offsets, and
+// the places on the pages.
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "atlas/figure_eval.h"
+#include "atlas/packer.h"
+#include "atlas/synth_plan.h"
+
+namespace startline::atlas {
+
+namespace {
+
+[[noreturn]] void fail(const Plan& plan, const std::string& what) { throw SynthError(plan.entry->id + ": " + what); }
+
+// Takes items so that exactly `count` are taken (when set) with weights
+// adding up to `sum` (when set), at random among the ways that do.
+std::optional<std::vector<bool>> pick_subset(const std::vector<int>& weights, std::optional<int> count,
+                                             std::optional<int> sum, Generator& gen) {
+  const int n = static_cast<int>(weights.size());
+  if ((count && (*count < 0 || *count > n)) || (sum && *sum < 0)) return std::nullopt;
+  const int C = count ? *count : 0, S = sum ? *sum : 0;
+  std::vector<int> order(static_cast<std::size_t>(n));
+  std::iota(order.begin(), order.end(), 0);
+  gen.shuffle(order);
+  // reach[i][c][s]: items order[i..] can make exactly c more and s more.
+  auto at = [&](int i, int c, int s) { return (static_cast<std::size_t>(i) * (C + 1) + c) * (S + 1) + s; };
+  std::vector<char> reach(static_cast<std::size_t>(n + 1) * (C + 1) * (S + 1), 0);
+  reach[at(n, 0, 0)] = 1;
+  for (int i = n - 1; i >= 0; --i) {
+    int w = weights[order[i]];
+    for (int c = 0; c <= C; ++c)
+      for (int s = 0; s <= S; ++s) {
+        bool r = reach[at(i + 1, c, s)];
+        int c2 = count ? c - 1 : 0, s2 = sum ? s - w : 0;
+        if (!r && c2 >= 0 && s2 >= 0) r = reach[at(i + 1, c2, s2)];
+        reach[at(i, c, s)] = r;
+      }
+  }
+  if (!reach[at(0, C, S)]) return std::nullopt;
+  std::vector<bool> take(static_cast<std::size_t>(n), false);
+  int c = C, s = S;
+  for (int i = 0; i < n; ++i) {
+    int w = weights[order[i]];
+    int c2 = count ? c - 1 : 0, s2 = sum ? s - w : 0;
+    bool can_take = c2 >= 0 && s2 >= 0 && reach[at(i + 1, c2, s2)] && (count || sum);
+    bool can_leave = reach[at(i + 1, c, s)];
+    double share = count ? static_cast<double>(c) / (n - i) : 0.5;
+    bool t = can_take && (!can_leave || gen.chance(share));
+    if (t) {
+      take[order[i]] = true;
+      c = c2;
+      s = s2;
+    }
+  }
+  return take;
+}
+
+int multiplicity(const PictureSlot& p) { return static_cast<int>(p.rows.size()); }
+
+void choose_rotations(Plan& plan, Generator& gen) {
+  std::vector<int> free;
+  int pinned_rows = 0, pinned_pictures = 0;
+  for (std::size_t i = 0; i < plan.pictures.size(); ++i) {
+    PictureSlot& p = plan.pictures[i];
+    bool square = p.width_limits.fixed() && p.height_limits.fixed() && p.width_limits.lo == p.height_limits.lo;
+    if (p.rotated_pin) {
+      if (*p.rotated_pin == 1 && square) fail(plan, "a square picture is pinned turned (" + p.width_limits.reasons() + ")");
+      p.rotated = *p.rotated_pin;
+      pinned_rows += p.rotated * multiplicity(p);
+      pinned_pictures += p.rotated;
+    } else if (square) {
+      p.rotated = 0;
+    } else {
+      p.rotated = 0;
+      free.push_back(static_cast<int>(i));
+    }
+  }
+  if (!plan.rotated_rows && !plan.rotated_pictures) return;
+  std::vector<int> weights;
+  for (int i : free) weights.push_back(multiplicity(plan.pictures[i]));
+  std::optional<int> rows, pictures;
+  if (plan.rotated_rows) rows = *plan.rotated_rows - pinned_rows;
+  if (plan.rotated_pictures) pictures = *plan.rotated_pictures - pinned_pictures;
+  auto take = pick_subset(weights, pictures, rows, gen);
+  if (!take)
+    fail(plan, plan.rotated_why + ": no choice of turned pictures gives " +
+                   (plan.rotated_rows ? std::to_string(*plan.rotated_rows) + " turned rows" : std::string()) +
+                   (plan.rotated_pictures ? " over " + std::to_string(*plan.rotated_pictures) + " pictures" : std::string()));
+  for (std::size_t k = 0; k < free.size(); ++k) plan.pictures[free[k]].rotated = (*take)[k] ? 1 : 0;
+}
+
+void choose_pages(Plan& plan, Generator& gen) {
+  const int pages = static_cast<int>(plan.pages.size());
+  std::vector<int> free;
+  std::vector<int> rows_on(pages + 1, 0), pictures_on(pages + 1, 0);
+  for (std::size_t i = 0; i < plan.pictures.size(); ++i) {
+    PictureSlot& p = plan.pictures[i];
+    if (p.page_pin) {
+      if (*p.page_pin < 1 || *p.page_pin > pages) fail(plan, "a row is pinned to page " + std::to_string(*p.page_pin) + " of " + std::to_string(pages));
+      p.page = *p.page_pin;
+      rows_on[p.page] += multiplicity(p);
+      pictures_on[p.page] += 1;
+    } else {
+      free.push_back(static_cast<int>(i));
+    }
+  }
+  std::vector<int> open;  // pages without counts of their own
+  for (int pg = 1; pg <= pages; ++pg) {
+    const PageSpec& spec = plan.pages[pg - 1];
+    if (!spec.rows && !spec.pictures) {
+      open.push_back(pg);
+      continue;
+    }
+    std::vector<int> weights;
+    for (int i : free) weights.push_back(multiplicity(plan.pictures[i]));
+    std::optional<int> rows, pictures;
+    if (spec.rows) rows = *spec.rows - rows_on[pg];
+    if (spec.pictures) pictures = *spec.pictures - pictures_on[pg];
+    auto take = pick_subset(weights, pictures, rows, gen);
+    if (!take)
+      fail(plan, "page " + std::to_string(pg) + ": no choice of pictures gives " +
+                     (spec.rows ? std::to_string(*spec.rows) + " rows" : std::string("its rows")) +
+                     (spec.pictures ? " and " + std::to_string(*spec.pictures) + " pictures" : std::string()));
+    std::vector<int> rest;
+    for (std::size_t k = 0; k < free.size(); ++k) {
+      if ((*take)[k]) plan.pictures[free[k]].page = pg;
+      else rest.push_back(free[k]);
+    }
+    free = rest;
+  }
+  if (open.empty()) {
+    if (!free.empty()) fail(plan, "the page figures place " + std::to_string(plan.pictures.size() - free.size()) + " of the " + std::to_string(plan.pictures.size()) + " pictures");
+    return;
+  }
+  gen.shuffle(free);
+  std::size_t k = 0;
+  for (int pg : open)  // every page is used
+    if (pictures_on[pg] == 0 && k < free.size()) plan.pictures[free[k++]].page = pg;
+  for (; k < free.size(); ++k) plan.pictures[free[k]].page = open[gen.below(open.size())];
+}
+
+// The spec that holds for page `pg`: its own, with the bounds over all rows,
+// and the extremes over all rows when it is the first page used.
+PageSpec effective(const Plan& plan, int pg, bool first_used) {
+  PageSpec s = plan.pages[pg - 1];
+  const PageSpec& w = plan.whole;
+  s.x_lo = std::max(s.x_lo, w.x_lo);
+  s.y_lo = std::max(s.y_lo, w.y_lo);
+  s.x_hi = std::min(s.x_hi, w.x_hi);
+  s.y_hi = std::min(s.y_hi, w.y_hi);
+  s.x_end_hi = std::min(s.x_end_hi, w.x_end_hi);
+  s.y_end_hi = std::min(s.y_end_hi, w.y_end_hi);
+  if (!s.x_parity) s.x_parity = w.x_parity;
+  if (!s.y_parity) s.y_parity = w.y_parity;
+  if (w.gap != 2) s.gap = w.gap;
+  if (first_used) {
+    if (!s.x_min) s.x_min = w.x_min;
+    if (!s.y_min) s.y_min = w.y_min;
+    if (!s.x_max) s.x_max = w.x_max;
+    if (!s.y_max) s.y_max = w.y_max;
+    if (!s.reach_x) s.reach_x = w.reach_x;
+    if (!s.reach_y) s.reach_y = w.reach_y;
+  }
+  if (s.reach_x) s.x_end_hi = std::min<long long>(s.x_end_hi, *s.reach_x);
+  if (s.reach_y) s.y_end_hi = std::min<long long>(s.y_end_hi, *s.reach_y);
+  return s;
+}
+
+int first_used_page(const Plan& plan) {
+  int first = static_cast<int>(plan.pages.size());
+  for (const auto& p : plan.pictures) first = std::min(first, p.page);
+  return first;
+}
+
+const AtlasFrame* other_row(const LoadedTable& t, const PlanRow& row) {
+  if (t.icons) return t.icons->find(row.item);
+  if (t.action) {
+    const auto* list = t.action->find(row.key);
+    if (list && row.position <= static_cast<int>(list->size())) return &(*list)[row.position - 1];
+  }
+  return nullptr;
+}
+
+long long pick_size(const Limits& l, Generator& gen, double skew) {
+  long long lo = std::max<long long>(l.lo, 1), hi = std::min<long long>(l.hi, 2048);
+  if (hi < lo) return -1;
+  long long v = lo + static_cast<long long>(std::floor(static_cast<double>(hi - lo + 1) * std::pow(gen.unit(), skew)));
+  v = std::min(v, hi);
+  for (long long d = 0; d <= hi - lo; ++d) {
+    if (v + d <= hi && l.allows(v + d)) return v + d;
+    if (v - d >= lo && l.allows(v - d)) return v - d;
+  }
+  return -1;
+}
+
+void choose_sizes(Plan& plan, Generator& gen, const Bias& bias) {
+  for (const auto& r : plan.ratios)
+    for (int row : r.rows) {
+      const AtlasFrame* o = other_row(*r.other, plan.rows[row]);
+      if (!o) continue;
+      PictureSlot& p = plan.pictures[plan.rows[row].picture];
+      for (Measure m : r.fields) {
+        if (m != Measure::width && m != Measure::height) continue;
+        double ov = m == Measure::width ? o->width : o->height;
+        long long lo = r.inverse ? static_cast<long long>(std::ceil(ov / r.hi - 1e-9))
+                                 : static_cast<long long>(std::ceil(r.lo * ov - 1e-9));
+        long long hi = r.inverse ? static_cast<long long>(std::floor(ov / r.lo + 1e-9))
+                                 : static_cast<long long>(std::floor(r.hi * ov + 1e-9));
+        (m == Measure::width ? p.width_limits : p.height_limits).meet(lo, hi, r.why);
+      }
+    }
+  auto set = [&](PictureSlot& p, Measure m, long long v) {
+    if (m == Measure::width) p.width = static_cast<int>(v), p.width_set = true;
+    else p.height = static_cast<int>(v), p.height_set = true;
+  };
+  for (auto& p : plan.pictures) {
+    if (p.width_limits.lo > p.width_limits.hi) fail(plan, "no width meets " + p.width_limits.reasons());
+    if (p.height_limits.lo > p.height_limits.hi) fail(plan, "no height meets " + p.height_limits.reasons());
+    if (p.width_limits.fixed()) set(p, Measure::width, p.width_limits.lo);
+    if (p.height_limits.fixed()) set(p, Measure::height, p.height_limits.lo);
+  }
+  for (const auto& a : plan.attains) {
+    if (a.measure != Measure::width && a.measure != Measure::height) continue;
+    bool w = a.measure == Measure::width;
+    std::vector<int> candidates;
+    bool done = false;
+    for (int row : a.rows) {
+      PictureSlot& p = plan.pictures[plan.rows[row].picture];
+      bool is_set = w ? p.width_set : p.height_set;
+      if (is_set && (w ? p.width : p.height) == a.value) done = true;
+      if (!is_set && (w ? p.width_limits : p.height_limits).allows(static_cast<long long>(a.value))) candidates.push_back(plan.rows[row].picture);
+    }
+    if (done) continue;
+    if (candidates.empty())
+      fail(plan, a.label + ": no picture can take the " + std::string(to_string(a.measure)) + " " + number_text(a.value));
+    set(plan.pictures[candidates[gen.below(candidates.size())]], a.measure, static_cast<long long>(a.value));
+  }
+  // A page whose greatest x and reach are both stated wants a picture as wide
+  // (along x) as the space between them; likewise along y.
+  int first = first_used_page(plan);
+  for (int pg = 1; pg <= static_cast<int>(plan.pages.size()); ++pg) {
+    PageSpec s = effective(plan, pg, pg == first);
+    std::vector<int> taken;
+    for (int axis = 0; axis < 2; ++axis) {
+      auto reach = axis ? s.reach_y : s.reach_x;
+      auto greatest = axis ? s.y_max : s.x_max;
+      if (!reach || !greatest) continue;
+      long long extent = *reach - *greatest;
+      std::vector<int> candidates;
+      for (std::size_t i = 0; i < plan.pictures.size(); ++i) {
+        PictureSlot& p = plan.pictures[i];
+        if (p.page != pg || std::count(taken.begin(), taken.end(), static_cast<int>(i)) || p.x_pin || p.y_pin) continue;
+        bool along_width = (axis == 0) != (p.rotated == 1);
+        bool is_set = along_width ? p.width_set : p.height_set;
+        if (!is_set && (along_width ? p.width_limits : p.height_limits).allows(extent)) candidates.push_back(static_cast<int>(i));
+      }
+      if (candidates.empty()) continue;  // the packer places two pictures instead
+      int pick = candidates[gen.below(candidates.size())];
+      PictureSlot& p = plan.pictures[pick];
+      set(p, ((axis == 0) != (p.rotated == 1)) ? Measure::width : Measure::height, extent);
+      taken.push_back(pick);
+    }
+  }
+  for (auto& p : plan.pictures) {
+    if (!p.width_set) {
+      long long v = pick_size(p.width_limits, gen, bias.size_skew);
+      if (v < 0) fail(plan, "no width meets " + p.width_limits.reasons());
+      set(p, Measure::width, v);
+    }
+    if (!p.height_set) {
+      long long v = pick_size(p.height_limits, gen, bias.size_skew);
+      if (v < 0) fail(plan, "no height meets " + p.height_limits.reasons());
+      set(p, Measure::height, v);
+    }
+  }
+  for (auto& p : plan.pictures) {
+    if (p.rotated != 1 || p.width != p.height) continue;
+    // A turned picture is never square: move whichever side is free.
+    bool moved = false;
+    for (int d : {2, -2, 1, -1}) {
+      if (!p.height_set || p.height_limits.fixed()) break;
+      if (p.height_limits.allows(p.height + d)) {
+        p.height += d;
+        moved = true;
+        break;
+      }
+    }
+    if (!moved)
+      for (int d : {2, -2, 1, -1})
+        if (!p.width_limits.fixed() && p.width_limits.allows(p.width + d)) {
+          p.width += d;
+          moved = true;
+          break;
+        }
+    if (!moved) p.rotated = 0;  // the count of turned pictures then fails and says so
+  }
+}
+
+// The values in hundredths one axis of an offset slot may take.
+struct AxisChoice {
+  long long lo = -kUnbounded, hi = kUnbounded;
+  std::vector<Grid> grids;
+  bool half = false;
+  int size = 0;
+  bool allows(long long v) const {
+    if (v < lo || v > hi) return false;
+    for (const auto& g : grids)
+      if ((((v - g.from) % g.step) + g.step) % g.step != 0) return false;
+    if (half && ((v - size * 50) % 100 + 100) % 100 != 0) return false;
+    return true;
+  }
+  std::vector<long long> values() const {
+    long long step = 5;
+    for (const auto& g : grids) step = std::gcd(step, g.step);
+    std::vector<long long> out;
+    long long start = lo - (((lo % step) + step) % step);
+    for (long long v = start; v <= hi; v += step)
+      if (allows(v)) out.push_back(v);
+    return out;
+  }
+};
+
+AxisChoice axis_choice(const OffsetSlot& s, const PictureSlot& p, bool x_axis) {
+  AxisChoice a;
+  a.size = x_axis ? p.width : p.height;
+  const double half = a.size / 2.0;
+  for (const auto& b : s.bounds) {
+    double lo = -1e18, hi = 1e18;
+    switch (b.measure) {
+      case Measure::offset_x: if (x_axis) lo = b.lo, hi = b.hi; break;
+      case Measure::offset_y: if (!x_axis) lo = b.lo, hi = b.hi; break;
+      case Measure::left: if (x_axis) lo = b.lo + half, hi = b.hi + half; break;
+      case Measure::right: if (x_axis) lo = b.lo - half, hi = b.hi - half; break;
+      case Measure::bottom: if (!x_axis) lo = b.lo + half, hi = b.hi + half; break;
+      case Measure::top: if (!x_axis) lo = b.lo - half, hi = b.hi - half; break;
+      case Measure::anchor_width_share: if (x_axis) lo = half - b.hi * a.size, hi = half - b.lo * a.size; break;
+      case Measure::anchor_height_share: if (!x_axis) lo = half - b.hi * a.size, hi = half - b.lo * a.size; break;
+      default: break;
+    }
+    if (lo > -1e17) a.lo = std::max(a.lo, static_cast<long long>(std::ceil(lo * 100 - 1e-6)));
+    if (hi < 1e17) a.hi = std::min(a.hi, static_cast<long long>(std::floor(hi * 100 + 1e-6)));
+  }
+  // Unbounded offsets keep the anchor point inside the picture.
+  if (a.lo == -kUnbounded) a.lo = -a.size * 50;
+  if (a.hi == kUnbounded) a.hi = a.size * 50;
+  a.grids = x_axis ? s.grid_x : s.grid_y;
+  a.half = x_axis ? s.half_x : s.half_y;
+  if (a.grids.empty() && !a.half) a.grids.push_back({100, 0, ""});  // whole numbers unless told otherwise
+  return a;
+}
+
+// The offset value in hundredths that makes `m` of a row equal v.
+std::optional<long long> offset_for(Measure m, double v, int size) {
+  double o;
+  switch (m) {
+    case Measure::offset_x: case Measure::offset_y: o = v; break;
+    case Measure::left: case Measure::bottom: o = v + size / 2.0; break;
+    case Measure::right: case Measure::top: o = v - size / 2.0; break;
+    case Measure::anchor_width_share: case Measure::anchor_height_share: o = size / 2.0 - v * size; break;
+    default: return std::nullopt;
+  }
+  double h = o * 100;
+  if (std::abs(h - std::round(h)) > 1e-6) return std::nullopt;
+  return std::llround(h);
+}
+
+bool x_axis_of(Measure m) {
+  return m == Measure::offset_x || m == Measure::left || m == Measure::right || m == Measure::anchor_width_share;
+}
+
+void choose_offsets(Plan& plan, Generator& gen) {
+  const std::size_t n = plan.offsets.size();
+  std::vector<AxisChoice> ax(n), ay(n);
+  std::vector<std::optional<long long>> px(n), py(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const OffsetSlot& s = plan.offsets[i];
+    const PictureSlot& p = plan.pictures[s.picture];
+    ax[i] = axis_choice(s, p, true);
+    ay[i] = axis_choice(s, p, false);
+    px[i] = s.pin_x;
+    py[i] = s.pin_y;
+  }
+  for (const auto& a : plan.attains) {
+    if (a.measure == Measure::width || a.measure == Measure::height) continue;
+    bool x = x_axis_of(a.measure);
+    std::vector<int> slots;
+    bool done = false;
+    for (int row : a.rows) {
+      int i = plan.rows[row].offsets;
+      const PictureSlot& p = plan.pictures[plan.offsets[i].picture];
+      auto want = offset_for(a.measure, a.value, x ? p.width : p.height);
+      if (!want) continue;
+      auto& pin = x ? px[i] : py[i];
+      if (pin && *pin == *want) done = true;
+      if (!pin && (x ? ax[i] : ay[i]).allows(*want)) slots.push_back(i);
+    }
+    if (done) continue;
+    if (slots.empty())
+      fail(plan, a.label + ": no row can take the " + std::string(to_string(a.measure)) + " " + number_text(a.value));
+    int i = slots[gen.below(slots.size())];
+    const PictureSlot& p = plan.pictures[plan.offsets[i].picture];
+    (x ? px[i] : py[i]) = offset_for(a.measure, a.value, x ? p.width : p.height);
+  }
+  for (const auto& r : plan.residues) {
+    bool x = r.measure == Measure::offset_x;
+    for (long long k = 0; k * r.step < r.modulus; ++k) {
+      long long residue = (((r.from + k * r.step) % r.modulus) + r.modulus) % r.modulus;
+      auto has = [&](long long v) { return ((v - residue) % r.modulus + r.modulus) % r.modulus == 0; };
+      bool done = false;
+      std::vector<int> slots;
+      for (int row : r.rows) {
+        int i = plan.rows[row].offsets;
+        auto& pin = x ? px[i] : py[i];
+        if (pin && has(*pin)) done = true;
+        if (pin) continue;
+        AxisChoice trial = x ? ax[i] : ay[i];
+        trial.grids.push_back({r.modulus, residue, r.label});
+        if (!trial.values().empty()) slots.push_back(i);
+      }
+      if (done) continue;
+      if (slots.empty()) fail(plan, r.label + ": no row can take the residue " + number_text(residue / 100.0));
+      int i = slots[gen.below(slots.size())];
+      AxisChoice& c = x ? ax[i] : ay[i];
+      c.grids.push_back({r.modulus, residue, r.label});
+      auto values = c.values();
+      (x ? px[i] : py[i]) = values[gen.below(values.size())];
+    }
+  }
+  if (!plan.break_half_rows.empty()) {
+    std::vector<std::pair<int, long long>> options;
+    for (int row : plan.break_half_rows) {
+      int i = plan.rows[row].offsets;
+      if (px[i]) continue;
+      for (long long v : ax[i].values())
+        if (((v - ax[i].size * 50) % 100 + 100) % 100 != 0) options.push_back({i, v});
+    }
+    bool broken = false;
+    for (int row : plan.break_half_rows) {
+      int i = plan.rows[row].offsets;
+      const PictureSlot& p = plan.pictures[plan.offsets[i].picture];
+      if (px[i] && ((*px[i] - p.width * 50) % 100 + 100) % 100 != 0) broken = true;
+    }
+    if (!broken) {
+      if (options.empty()) fail(plan, plan.break_half_why + ": no row can break the half-pixel rule");
+      auto [i, v] = options[gen.below(options.size())];
+      px[i] = v;
+    }
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    OffsetSlot& s = plan.offsets[i];
+    for (int axis = 0; axis < 2; ++axis) {
+      auto& pin = axis ? py[i] : px[i];
+      const AxisChoice& c = axis ? ay[i] : ax[i];
+      long long v;
+      if (pin) {
+        v = *pin;
+      } else {
+        auto values = c.values();
+        if (values.empty()) {
+          std::string why;
+          for (const auto& b : s.bounds) why += (why.empty() ? "" : ", ") + b.why;
+          fail(plan, std::string("no ") + (axis ? "offset_y" : "offset_x") + " for " + plan.rows[s.rows[0]].key +
+                         " row " + std::to_string(plan.rows[s.rows[0]].position) + " meets " + (why.empty() ? "its grid" : why));
+        }
+        v = values[gen.below(values.size())];
+      }
+      (axis ? s.oy : s.ox) = v;
+    }
+  }
+}
+
+void place(Plan& plan, Generator& gen) {
+  int first = first_used_page(plan);
+  for (int pg = 1; pg <= static_cast<int>(plan.pages.size()); ++pg) {
+    std::vector<int> on;
+    for (std::size_t i = 0; i < plan.pictures.size(); ++i)
+      if (plan.pictures[i].page == pg) on.push_back(static_cast<int>(i));
+    if (on.empty()) {
+      if (plan.entry->animation()) fail(plan, "page " + std::to_string(pg) + " would hold no picture");
+      continue;
+    }
+    PageSpec s = effective(plan, pg, pg == first);
+    PackBox box;
+    box.gap = s.gap;
+    box.x0 = static_cast<int>(s.x_min ? *s.x_min : s.x_lo);
+    box.y0 = static_cast<int>(s.y_min ? *s.y_min : s.y_lo);
+    box.x_end = static_cast<int>(s.reach_x ? *s.reach_x : std::min<long long>(s.x_end_hi, 2048));
+    box.y_end = static_cast<int>(s.reach_y ? *s.reach_y : std::min<long long>(s.y_end_hi, 2048));
+    if (s.x_max) box.x_max = *s.x_max;
+    else if (s.x_hi < kUnbounded) box.x_max = static_cast<int>(s.x_hi);
+    if (s.y_max) box.y_max = *s.y_max;
+    else if (s.y_hi < kUnbounded) box.y_max = static_cast<int>(s.y_hi);
+
+    std::vector<PackItem> items(on.size());
+    for (std::size_t k = 0; k < on.size(); ++k) {
+      const PictureSlot& p = plan.pictures[on[k]];
+      items[k].extent_x = p.extent_x();
+      items[k].extent_y = p.extent_y();
+      if (p.x_pin && p.y_pin) {
+        items[k].x = *p.x_pin;
+        items[k].y = *p.y_pin;
+      }
+    }
+    auto free_items = [&]() {
+      std::vector<std::size_t> f;
+      for (std::size_t k = 0; k < items.size(); ++k)
+        if (!items[k].x) f.push_back(k);
+      return f;
+    };
+    // Pictures on the far edges, so the reach is met exactly, and one in the
+    // first row and column, so the least x and y are.
+    for (int axis = 0; axis < 2; ++axis) {
+      auto reach = axis ? s.reach_y : s.reach_x;
+      if (!reach) continue;
+      auto greatest = axis ? s.y_max : s.x_max;
+      auto extent = [&](std::size_t k) { return axis ? items[k].extent_y : items[k].extent_x; };
+      auto put = [&](std::size_t k, int along, int across) {
+        if (axis) items[k].x = across, items[k].y = along;
+        else items[k].x = along, items[k].y = across;
+      };
+      int across0 = axis ? box.x0 : box.y0;
+      auto f = free_items();
+      if (f.empty()) continue;
+      if (greatest) {
+        std::optional<std::size_t> exact, inner, outer;
+        for (std::size_t k : f) {
+          if (extent(k) == *reach - *greatest && !exact) exact = k;
+          if (extent(k) < *reach - *greatest && (!inner || extent(k) > extent(*inner))) inner = k;
+          if (extent(k) > *reach - *greatest && (!outer || extent(k) < extent(*outer))) outer = k;
+        }
+        if (exact) {
+          put(*exact, *greatest, across0);
+        } else if (inner && outer) {
+          put(*inner, *greatest, across0);
+          int next = across0 + (axis ? items[*inner].extent_x : items[*inner].extent_y) + box.gap;
+          put(*outer, *reach - extent(*outer), next);
+        } else {
+          fail(plan, "page " + std::to_string(pg) + ": no picture spans from the greatest " + (axis ? "y " : "x ") +
+                         std::to_string(*greatest) + " to the reach " + std::to_string(*reach));
+        }
+      } else {
+        std::size_t widest = f[0];
+        for (std::size_t k : f)
+          if (extent(k) > extent(widest)) widest = k;
+        put(widest, *reach - extent(widest), across0);
+      }
+    }
+    std::vector<std::size_t> order = free_items();
+    std::vector<PackItem> sorted;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      int ma = std::max(items[a].extent_x, items[a].extent_y), mb = std::max(items[b].extent_x, items[b].extent_y);
+      if (ma != mb) return ma > mb;
+      return items[a].extent_x * items[a].extent_y > items[b].extent_x * items[b].extent_y;
+    });
+    std::vector<std::size_t> all;
+    for (std::size_t k = 0; k < items.size(); ++k)
+      if (items[k].x) all.push_back(k);
+    all.insert(all.end(), order.begin(), order.end());
+    for (std::size_t k : all) sorted.push_back(items[k]);
+    auto at = pack(box, sorted);
+    if (!at)
+      fail(plan, "page " + std::to_string(pg) + ": the " + std::to_string(on.size()) + " pictures do not fit within " +
+                     std::to_string(box.x_end) + " x " + std::to_string(box.y_end) +
+                     (s.why.empty() ? std::string() : " (" + s.why.front() + ")"));
+    for (std::size_t j = 0; j < all.size(); ++j) {
+      PictureSlot& p = plan.pictures[on[all[j]]];
+      p.x = (*at)[j].first;
+      p.y = (*at)[j].second;
+    }
+  }
+  (void)gen;
+}
+
+}  // namespace
+
+void choose(Plan& plan, Generator& gen, const Bias& bias) {
+  choose_rotations(plan, gen);
+  choose_pages(plan, gen);
+  choose_sizes(plan, gen, bias);
+  choose_offsets(plan, gen);
+  place(plan, gen);
+}
+
+}  // namespace startline::atlas

@@ -1,0 +1,145 @@
+// What the synthesizer decides for one table, and what the catalogue's
+// figures ask of each decision (internal to the synthesizer).
+#pragma once
+
+#include <limits>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "atlas/catalogue.h"
+#include "atlas/checker.h"
+#include "atlas/generator.h"
+#include "atlas/synthesizer.h"
+
+namespace startline::atlas {
+
+constexpr long long kUnbounded = std::numeric_limits<long long>::max() / 4;
+
+// Bounds and parity of one whole quantity, with the figures that set them.
+struct Limits {
+  long long lo = -kUnbounded, hi = kUnbounded;
+  std::optional<int> parity;
+  std::vector<std::string> why;
+
+  void meet(long long l, long long h, const std::string& label);
+  void require_parity(int p, const std::string& label);
+  bool allows(long long v) const { return v >= lo && v <= hi && (!parity || ((v % 2 + 2) % 2) == *parity); }
+  bool fixed() const { return lo == hi; }
+  std::string reasons() const;
+};
+
+struct PictureSlot {
+  std::vector<int> rows;
+  Limits width_limits, height_limits;
+  std::optional<int> rotated_pin, page_pin, x_pin, y_pin;
+  bool width_set = false, height_set = false;  // chosen already (pins, extremes)
+  // Chosen.
+  int rotated = 0, page = 1, width = 0, height = 0, x = 0, y = 0;
+  int extent_x() const { return rotated ? height : width; }
+  int extent_y() const { return rotated ? width : height; }
+};
+
+// One offset bound of a row, in hundredths of a pixel once the size is known.
+struct OffsetBound {
+  Measure measure;
+  double lo = -1e18, hi = 1e18;
+  std::string why;
+};
+
+// A congruence in hundredths: value = from (mod step).
+struct Grid {
+  long long step = 100, from = 0;
+  std::string why;
+};
+
+struct OffsetSlot {
+  int picture = 0;
+  std::vector<int> rows;
+  std::vector<OffsetBound> bounds;
+  std::vector<Grid> grid_x, grid_y;
+  bool half_x = false, half_y = false;    // the half-pixel rule holds on this axis
+  bool break_half = false;                // the row must break the half-pixel rule
+  std::optional<long long> pin_x, pin_y;  // hundredths
+  // Chosen, in hundredths.
+  long long ox = 0, oy = 0;
+};
+
+struct PlanRow {
+  std::string key;
+  std::optional<AnimationKey> anim;
+  int item = 0;
+  int position = 1;
+  int list = 0;
+  int picture = 0;
+  int offsets = 0;
+};
+
+// The least or greatest value a selection must reach.
+struct Attain {
+  Measure measure;
+  double value = 0;
+  std::vector<int> rows;
+  std::string label;
+};
+
+// Residues that must all occur on a selection: value = from + k * step
+// (mod modulus) for every k.
+struct Residues {
+  Measure measure;
+  long long step = 0, from = 0, modulus = 0;
+  std::vector<int> rows;
+  std::string label;
+};
+
+struct PageSpec {
+  std::optional<int> rows, pictures;
+  std::optional<int> reach_x, reach_y;
+  std::optional<int> x_min, y_min, x_max, y_max;  // least / greatest x and y, reached
+  long long x_lo = 0, y_lo = 0, x_hi = kUnbounded, y_hi = kUnbounded;  // bounds of x and y
+  long long x_end_hi = 2048, y_end_hi = 2048;
+  std::optional<int> x_parity, y_parity;
+  int gap = 2;
+  std::vector<std::string> why;
+};
+
+struct Plan {
+  const TableEntry* entry = nullptr;
+  std::vector<PlanRow> rows;
+  std::vector<std::string> list_keys;
+  std::vector<PictureSlot> pictures;
+  std::vector<OffsetSlot> offsets;
+  std::optional<int> rotated_rows, rotated_pictures;
+  std::string rotated_why;
+  std::vector<PageSpec> pages;
+  PageSpec whole;  // over all rows: every page keeps its bounds, the first page used reaches its extremes
+  std::vector<Attain> attains;
+  std::vector<Residues> residues;
+  std::vector<int> break_half_rows;  // a selection in which some row must break the rule
+  std::string break_half_why;
+  std::optional<std::string> same_as;
+  // Ratio of sizes to a table made before: this row's size over that row's.
+  struct SizeRatio {
+    const LoadedTable* other = nullptr;
+    bool inverse = false;  // the other table's over this one's
+    std::vector<int> rows;
+    std::vector<Measure> fields;
+    double lo = 0, hi = 0;
+    std::string why;
+  };
+  std::vector<SizeRatio> ratios;
+};
+
+// Builds the rows, ties the repeats and turns the figures into limits.
+Plan make_plan(const TableEntry& entry, const Catalogue& catalogue, const LoadedTables& made);
+
+struct Bias {
+  double size_skew = 1;  // above 1 favours small pictures
+};
+
+// Fixes every number of the plan; throws SynthError naming the figure that
+// cannot be met.
+void choose(Plan& plan, Generator& gen, const Bias& bias);
+
+}  // namespace startline::atlas

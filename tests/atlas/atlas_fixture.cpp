@@ -1,0 +1,61 @@
+#include "atlas_fixture.h"
+
+#include <atomic>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace startline::test_atlas {
+
+TempDir::TempDir() {
+  static std::atomic<int> n{0};
+  path = std::filesystem::temp_directory_path() / ("atlas-test-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+  std::filesystem::create_directories(path);
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path, ec);
+}
+
+std::string read_file(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void write_file(const std::filesystem::path& p, const std::string& text) {
+  std::filesystem::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
+}
+
+atlas::Catalogue catalogue_with_monsters() {
+  auto files = atlas::builtin_catalogue_files();
+  files.push_back({"monsters-test.json", R"({"tables": [
+    {"id": "7001", "kind": "monster", "pages": 2,
+     "rows_per_facing": {"stand": 4, "run": 3, "attack1": 5, "attack2": 1}, "attack2": "first_row",
+     "short_lists": {"run_right": 2},
+     "repeats": [{"label": "stand_up shows one picture twice", "at": "stand_up:2", "of": "stand_up:1", "same": "picture"}],
+     "figures": [
+       {"label": "rows", "count": 64},
+       {"label": "pictures", "pictures": 58},
+       {"label": "sizes", "width": [41, 120], "height": [40, 130]},
+       {"label": "halves", "half_pixel": true},
+       {"label": "anchor inside", "anchor_inside": 1},
+       {"label": "turned rows", "rows": {"rotated": 1}, "count": 20},
+       {"label": "page 1", "rows": {"page": 1}, "count": 40, "reach": [1000, 900]},
+       {"label": "stand_down pages", "rows": "stand_down", "page": {"sequence": [1, 2, 2, 1]}},
+       {"label": "stand_up offsets", "rows": "stand_up:1-2", "offset_y": [10, 14]},
+       {"label": "every page from its corner, 2 apart", "per": "page", "min_gap": 2, "x": {"min": 0}, "y": {"min": 0}}
+     ]},
+    {"id": "7002", "kind": "monster", "keys": "stand_and_run", "pages": 1, "rows_per_facing": {"stand": 4, "run": 4},
+     "figures": [{"label": "rows", "count": 40}, {"label": "whole, even", "width": {"parity": "even"},
+                  "height": {"parity": "even"}, "offset_x": {"step": 1}, "offset_y": {"step": 1}}]},
+    {"id": "7003", "kind": "monster", "keys": "stand_and_run", "pages": 1, "rows_per_facing": {"stand": 4, "run": 4},
+     "figures": [{"label": "one table under two ids", "same_as": "7002"}]}
+  ]})"});
+  return atlas::parse_catalogue(files);
+}
+
+}  // namespace startline::test_atlas

@@ -1,0 +1,28 @@
+// Helpers for the sprite-sheet table tests: scratch folders, and a catalogue
+// with a few made-up monster tables beside the built-in one.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "atlas/catalogue.h"
+
+namespace startline::test_atlas {
+
+struct TempDir {
+  std::filesystem::path path;
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+};
+
+std::string read_file(const std::filesystem::path& p);
+void write_file(const std::filesystem::path& p, const std::string& text);
+
+// The built-in catalogue and three monster tables 7001 to 7003 of our own:
+// two pages, a short list, a declared repeat, a page order, the half-pixel
+// rule; a stand-and-run table; and a copy of it under another id.
+atlas::Catalogue catalogue_with_monsters();
+
+}  // namespace startline::test_atlas
