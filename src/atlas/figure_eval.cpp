@@ -39,7 +39,7 @@ std::string numbers_text(const std::vector<double>& v) {
 // Emits per-row failures, at most kRowsReported of them and then a count.
 class RowReports {
  public:
-  explicit RowReports(const Emit& emit) : emit_(emit) {}
+  explicit RowReports(Emit emit) : emit_(std::move(emit)) {}
   void add(const std::string& message, const RowView* row) {
     if (++count_ <= kRowsReported) emit_(message, row);
   }
@@ -50,7 +50,7 @@ class RowReports {
   }
 
  private:
-  const Emit& emit_;
+  Emit emit_;
   std::size_t count_ = 0;
 };
 

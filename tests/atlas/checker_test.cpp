@@ -1,0 +1,244 @@
+// The checker: tables broken in one rule or figure at a time are reported
+// with the right rule, table, key and row.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+#include "atlas/checker.h"
+#include "atlas/loader.h"
+#include "atlas/synthesizer.h"
+#include "atlas/writer.h"
+#include "atlas_fixture.h"
+
+namespace startline::atlas {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every module of the built-in catalogue and of the three test monsters, as
+// text and as read.
+struct Base {
+  Catalogue catalogue = test_atlas::catalogue_with_monsters();
+  std::map<std::string, std::string> texts;  // file -> text
+  std::map<std::string, ActionTable> actions;
+  std::map<std::string, IconAtlas> icons;
+
+  Base() {
+    for (auto& m : synthesize(catalogue)) texts[m.file] = m.text;
+    test_atlas::TempDir dir;
+    for (const auto& [file, text] : texts) test_atlas::write_file(dir.path / file, text);
+    TableSource source(dir.path);
+    for (const auto& t : catalogue.tables) {
+      if (t.animation()) actions.emplace(t.id, source.action_table(t.module));
+      else icons.emplace(t.id, source.icon_atlas(t.module));
+    }
+  }
+  static const Base& get() {
+    static const Base base;
+    return base;
+  }
+};
+
+AtlasFrame& row(ActionTable& t, const char* key, int n) { return t.find(*AnimationKey::parse(key))->at(n - 1); }
+AtlasFrame& icon(IconAtlas& a, int item) {
+  for (auto& e : a.items)
+    if (e.item == item) return e.frame;
+  throw std::out_of_range("no item");
+}
+
+struct Case {
+  const char* name;
+  const char* table;
+  std::function<void(ActionTable&)> on_table;
+  std::function<void(IconAtlas&)> on_icons;
+  std::function<void(std::string&)> on_text;
+  const char* figure;
+  const char* key;  // "" when the finding is about the table as a whole
+  int row;
+  const char* message;  // a part of the message
+};
+
+CheckReport check_broken(const Case& c, Catalogue catalogue) {
+  const Base& base = Base::get();
+  const TableEntry& entry = *catalogue.find(c.table);
+  std::map<std::string, std::string> texts = base.texts;
+  std::string& text = texts.at(entry.module + ".lua");
+  if (c.on_table) {
+    ActionTable t = base.actions.at(entry.id);
+    c.on_table(t);
+    text = write_action_table(t);
+  }
+  if (c.on_icons) {
+    IconAtlas a = base.icons.at(entry.id);
+    c.on_icons(a);
+    text = write_icon_atlas(a);
+  }
+  if (c.on_text) c.on_text(text);
+  test_atlas::TempDir dir;
+  for (const auto& [file, t] : texts) test_atlas::write_file(dir.path / file, t);
+  return check_resources(catalogue, dir.path);
+}
+
+bool has(const std::vector<Finding>& findings, const Case& c) {
+  for (const auto& f : findings)
+    if (f.table == c.table && f.figure == c.figure && f.key == c.key && f.row == c.row &&
+        f.message.find(c.message) != std::string::npos)
+      return true;
+  return false;
+}
+
+// Replaces the text of one row in a module.
+std::function<void(std::string&)> rewrite_row(std::string from, std::string to) {
+  return [from, to](std::string& text) {
+    auto at = text.find(from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, from.size(), to);
+  };
+}
+
+TEST(Checker, TheUnbrokenTablesHold) {
+  const Base& base = Base::get();
+  test_atlas::TempDir dir;
+  for (const auto& [file, t] : base.texts) test_atlas::write_file(dir.path / file, t);
+  CheckReport report = check_resources(base.catalogue, dir.path);
+  for (const auto& f : report.failures) ADD_FAILURE() << f.text();
+  EXPECT_EQ(report.checked.size(), base.catalogue.tables.size());
+}
+
+TEST(Checker, ReportsEachBrokenRule) {
+  const Base& base = Base::get();
+  const AtlasFrame hair_first = base.actions.at("12700").find(*AnimationKey::parse("stand_up"))->at(0);
+  const AtlasFrame icon_first = base.icons.at("Items").items[0].frame;
+  std::string hair_row = "\t\t" + animation_row_text(hair_first) + ",";
+  AtlasFrame hair_whole = hair_first;
+  std::string hair_row_bad = hair_row;
+  hair_row_bad.replace(hair_row_bad.find(".0, "), 2, "");  // "0.0, 95.0" -> "0, 95.0"
+  std::string icon_row = icon_row_text(icon_first);
+  std::string icon_row_bad = icon_row;
+  icon_row_bad.replace(icon_row_bad.find(", 0, 2 }"), 0, ".0");  // the offset_y gains a point
+
+  std::vector<Case> cases = {
+      {"rotated square", "12700", [](ActionTable& t) { auto& r = row(t, "stand_up", 1); r.height = r.width; r.rotated = 1; },
+       {}, {}, "no rotated square", "stand_up", 1, "a square picture is turned"},
+      {"page out of range", "12700", [](ActionTable& t) { row(t, "stand_up", 2).page = 2; }, {}, {},
+       "page range", "stand_up", 2, "page 2 is not one of the 1 pages"},
+      {"page unused", "12700", [](ActionTable& t) { t.paths.push_back("resource/action/hair/12700_2.pvr.ccz"); }, {}, {},
+       "page use", "", 0, "page 2 is named by no row"},
+      {"beyond 2048", "12700", [](ActionTable& t) { row(t, "stand_up", 1).x = 2040; }, {}, {},
+       "2048 bound", "stand_up", 1, "beyond 2048"},
+      {"shared pixel", "12700",
+       [](ActionTable& t) { auto& a = row(t, "stand_up", 1); auto& b = row(t, "stand_up", 3); b.x = a.x + 1; b.y = a.y + 1; },
+       {}, {}, "no shared pixel", "stand_up", 1, "shares pixels with the one of page 1, stand_up row 3"},
+      {"1-pixel gap", "12700",
+       [](ActionTable& t) { auto& a = row(t, "stand_up", 1); auto& b = row(t, "stand_up", 3); b.x = a.rect().x1 + 1; b.y = a.y; },
+       {}, {}, "2-pixel gap", "stand_up", 1, "lies 1 pixels beside the one of page 1, stand_up row 3"},
+      {"keys out of order", "12700", [](ActionTable& t) { std::swap(t.lists[0], t.lists[1]); }, {}, {},
+       "key order", "stand_up", 0, "stands after stand_upright"},
+      {"key missing", "12700", [](ActionTable& t) { t.lists.pop_back(); }, {}, {}, "key set", "dead_down", 0, "the key is missing"},
+      {"key outside the set", "7002", [](ActionTable& t) { t.lists.push_back({*AnimationKey::parse("attack1_up"), {}}); }, {}, {},
+       "key set", "attack1_up", 0, "outside the stand_and_run key set"},
+      {"short list", "12700", [](ActionTable& t) { t.find(*AnimationKey::parse("run_up"))->pop_back(); }, {}, {},
+       "rows per list", "run_up", 0, "the list holds 7 rows, not 8"},
+      {"ready is not attack1's first row", "12700", [](ActionTable& t) { row(t, "ready_up", 1).offset_x += 1; }, {}, {},
+       "hair rule", "ready_up", 0, "not the one first row of attack1_up"},
+      {"attack2 is not attack1's first row", "7001", [](ActionTable& t) { row(t, "attack2_right", 1).offset_y += 1; }, {}, {},
+       "attack2 rule", "attack2_right", 0, "not the one first row of attack1_right"},
+      {"undeclared repeat", "12700",
+       [](ActionTable& t) {
+         AtlasFrame a = row(t, "stand_up", 1);
+         auto& b = row(t, "stand_down", 1);
+         b.x = a.x, b.y = a.y, b.width = a.width, b.height = a.height, b.rotated = a.rotated;
+       },
+       {}, {}, "repeated pictures", "stand_down", 1, "the picture of stand_up row 1 is named again"},
+      {"declared repeat broken", "7001", [](ActionTable& t) { row(t, "stand_up", 2).x += 2; }, {}, {},
+       "stand_up shows one picture twice", "stand_up", 2, "does not repeat stand_up row 1"},
+      {"half-pixel rule", "7001", [](ActionTable& t) { row(t, "stand_right", 1).offset_x += 0.25; }, {}, {},
+       "halves", "stand_right", 1, "breaks the half-pixel rule for width"},
+      {"anchor point outside", "7001", [](ActionTable& t) { auto& r = row(t, "run_up", 1); r.offset_x = r.width; }, {}, {},
+       "anchor inside", "run_up", 1, "anchor_inside is 0, not 1"},
+      {"page order of a list", "7001", [](ActionTable& t) { row(t, "stand_down", 1).page = 2; }, {}, {},
+       "stand_down pages", "", 0, "page reads 2, 2, 2, 1 in row order, not 1, 2, 2, 1"},
+      {"copy of another table", "7003", [](ActionTable& t) { row(t, "run_down", 4).offset_x += 1; }, {}, {},
+       "one table under two ids", "run_down", 4, "differs from 7002's"},
+      {"offset form", "12700", {}, {}, rewrite_row(hair_row, hair_row_bad), "number forms", "stand_up", 1,
+       "offset_x is written without a decimal point"},
+      {"layout", "12700", {}, {}, rewrite_row("\t},\n\n}\n", "\t},\n}\n"), "written layout", "", 0, "where the layout writes ''"},
+      {"pinned offset", "12700", [](ActionTable& t) { row(t, "dead_right", 1).offset_x = 66; }, {}, {},
+       "dead_right", "dead_right", 1, "offset_x is 66, not 67"},
+      {"turned rows", "12700",
+       [](ActionTable& t) {
+         for (auto& l : t.lists)
+           for (auto& r : l.frames)
+             if (!r.rotated && !r.square() && l.key.action == ActionName::dead) {
+               r.rotated = 1;
+               return;
+             }
+       },
+       {}, {}, "turned rows", "", 0, "the number of rows is 6, not 5"},
+      {"reach", "12700", [](ActionTable& t) { row(t, "dead_up", 1).x = 400; }, {}, {}, "reach of page 1", "", 0,
+       "the pictures reach"},
+      {"group range", "12700", [](ActionTable& t) { row(t, "stand_up", 1).width = 44; }, {}, {}, "hair ranges", "stand_up", 1,
+       "width is 44, above its greatest value 42"},
+      {"odd place", "12700", [](ActionTable& t) { row(t, "run_down", 1).x += 1; }, {}, {}, "even places and sizes", "run_down", 1,
+       "not even"},
+      {"icon missing", "Items", {}, [](IconAtlas& a) { a.items.erase(a.items.begin() + 9); }, {}, "items", "i10260", 0,
+       "the item is missing"},
+      {"icons out of order", "Items", {}, [](IconAtlas& a) { std::swap(a.items[0], a.items[1]); }, {}, "item order", "i10251", 0,
+       "stands after i10252"},
+      {"pinned icon moved", "Items", {}, [](IconAtlas& a) { icon(a, 10287).x += 2; }, {}, "i10287", "i10287", 0,
+       "x is 947, not 945"},
+      {"icon offset form", "Items", {}, {}, rewrite_row(icon_row, icon_row_bad), "number forms", "i10251", 0,
+       "offset_y is written with a decimal point"},
+      {"icons overlap", "ItemsSmall", {}, [](IconAtlas& a) { icon(a, 10252).x = icon(a, 10251).x + 1; icon(a, 10252).y = icon(a, 10251).y + 1; },
+       {}, "no shared pixel", "i10251", 0, "shares pixels with the one of page 1, i10252"},
+  };
+  (void)hair_whole;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CheckReport report = check_broken(c, base.catalogue);
+    if (!has(report.failures, c)) {
+      std::string all;
+      for (const auto& f : report.failures) all += "\n  " + f.text();
+      ADD_FAILURE() << c.name << ": expected " << c.table << " " << c.key << " row " << c.row << ": " << c.figure << ": "
+                    << c.message << "; found:" << all;
+    }
+  }
+}
+
+TEST(Checker, RatioIsReportedOnTheTableThatStatesIt) {
+  // The large atlas states the ratio; breaking the small one's row shows there.
+  Case c{"ratio", "Items", {}, {}, {}, "large beside small", "i10270", 0, "width over ItemsSmall's"};
+  Case broken_small{"ratio", "ItemsSmall", {}, [](IconAtlas& a) { icon(a, 10270).width = 45; }, {}, "", "", 0, ""};
+  CheckReport report = check_broken(broken_small, Base::get().catalogue);
+  EXPECT_TRUE(has(report.failures, c));
+}
+
+TEST(Checker, KnownExceptionsAreToldApartWithTheirReason) {
+  Catalogue catalogue = Base::get().catalogue;
+  for (auto& t : catalogue.tables)
+    if (t.id == "12700") t.exceptions.push_back({"dead_right", "two figures of the table cannot both hold"});
+  Case c{"pinned offset", "12700", [](ActionTable& t) { row(t, "dead_right", 1).offset_x = 66; }, {}, {},
+         "dead_right", "dead_right", 1, "offset_x is 66, not 67"};
+  CheckReport report = check_broken(c, catalogue);
+  EXPECT_FALSE(has(report.failures, c));
+  ASSERT_TRUE(has(report.known_exceptions, c));
+  for (const auto& f : report.known_exceptions) {
+    if (f.figure == "dead_right") {
+      EXPECT_EQ(f.reason, "two figures of the table cannot both hold");
+    }
+  }
+}
+
+TEST(Checker, ATableThatCannotBeLoadedFails) {
+  test_atlas::TempDir dir;
+  test_atlas::write_file(dir.path / "config/action/hair/12700.lua", "return { paths = { \"x\" }, stand_up = 3 }\n");
+  CheckReport report = check_resources(builtin_catalogue(), dir.path, {"12700", "config/action/hair/13700"});
+  ASSERT_EQ(report.failures.size(), 2u);
+  EXPECT_EQ(report.failures[0].text(), "12700: load: config/action/hair/12700: stand_up: expected a list, found a number");
+  EXPECT_EQ(report.failures[1].figure, "load");
+  EXPECT_EQ(report.failures[1].table, "13700");
+}
+
+}  // namespace
+}  // namespace startline::atlas
