@@ -183,11 +183,13 @@ const AtlasFrame* other_row(const LoadedTable& t, const PlanRow& row) {
   return nullptr;
 }
 
-long long pick_size(const Limits& l, Generator& gen, double skew) {
+// A whole number within the limits; with more draws, the least of them, which
+// favours small pictures so crowded pages still pack.
+long long pick_size(const Limits& l, Generator& gen, int draws) {
   long long lo = std::max<long long>(l.lo, 1), hi = std::min<long long>(l.hi, 2048);
   if (hi < lo) return -1;
-  long long v = lo + static_cast<long long>(std::floor(static_cast<double>(hi - lo + 1) * std::pow(gen.unit(), skew)));
-  v = std::min(v, hi);
+  long long v = hi;
+  for (int i = 0; i < std::max(draws, 1); ++i) v = std::min(v, gen.between(lo, hi));
   for (long long d = 0; d <= hi - lo; ++d) {
     if (v + d <= hi && l.allows(v + d)) return v + d;
     if (v - d >= lo && l.allows(v - d)) return v - d;
@@ -265,12 +267,12 @@ void choose_sizes(Plan& plan, Generator& gen, const Bias& bias) {
   }
   for (auto& p : plan.pictures) {
     if (!p.width_set) {
-      long long v = pick_size(p.width_limits, gen, bias.size_skew);
+      long long v = pick_size(p.width_limits, gen, bias.size_draws);
       if (v < 0) fail(plan, "no width meets " + p.width_limits.reasons());
       set(p, Measure::width, v);
     }
     if (!p.height_set) {
-      long long v = pick_size(p.height_limits, gen, bias.size_skew);
+      long long v = pick_size(p.height_limits, gen, bias.size_draws);
       if (v < 0) fail(plan, "no height meets " + p.height_limits.reasons());
       set(p, Measure::height, v);
     }

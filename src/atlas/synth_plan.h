@@ -135,7 +135,7 @@ struct Plan {
 Plan make_plan(const TableEntry& entry, const Catalogue& catalogue, const LoadedTables& made);
 
 struct Bias {
-  double size_skew = 1;  // above 1 favours small pictures
+  int size_draws = 1;  // above 1 favours small pictures
 };
 
 // Fixes every number of the plan; throws SynthError naming the figure that

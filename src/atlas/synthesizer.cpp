@@ -155,7 +155,7 @@ std::vector<MadeModule> synthesize(const Catalogue& catalogue, const std::vector
           if (other == made.end()) throw SynthError(entry.id + ": same_as names " + *plan.same_as + ", which is made after it");
           text = copy_of(entry, other->second);
         } else {
-          choose(plan, gen, Bias{1.0 + 0.35 * attempt});
+          choose(plan, gen, Bias{1 + attempt / 3});
           text = assemble(plan);
         }
         staging.write(module_file(entry), text);
