@@ -271,6 +271,7 @@ TEST(Reader, SuccessfulModuleWritesInOrderAndSeesItsOwnWrites) {
 TEST(Reader, CyclesLeftBehindAreBroken) {
   EXPECT_EQ(read("local t = {} t.self = t t = 5 return 1").as_number(), 1);
   EXPECT_NE(error_of("local t = { {} } t[1].up = t x = f()"), "");
+  EXPECT_EQ(read("G = {} G.f = { G } G = 'replaced' return 1").as_number(), 1);
   Table g;
   Value kept = read("local t = {} t.self = t Loop = { t } return t", g);
   EXPECT_TRUE(kept.get("self") == kept) << "a cycle the module returns stays";

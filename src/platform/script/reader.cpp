@@ -527,9 +527,13 @@ void Reader::release_unreachable(const Value* kept) {
     // tables there, stopping once all are found.
     created_here(nullptr);  // indexes every table made
     std::vector<Value> todo{*kept};
-    for (const auto& w : writes_) {
-      todo.push_back(w.key);
-      todo.push_back(w.value);
+    // The last write of each key only: what an earlier one wrote is dropped.
+    for (const auto& o : overlays_) {
+      o.staged.for_each([&](const Value&, const Value& at) {
+        const Write& w = writes_[static_cast<std::size_t>(at.as_number())];
+        todo.push_back(w.key);
+        todo.push_back(w.value);
+      });
     }
     std::unordered_set<const Table*> seen;
     while (!todo.empty() && !pending.empty()) {
