@@ -69,10 +69,11 @@ TEST(Downloader, EveryFailureIsStateOneAndKeepsTheExistingFile) {
       {"error.txt", CdnFault::of(CdnFault::ServerError)},
       {"reset.bin", CdnFault::of(CdnFault::ResetMidBody)},
       {"stall.bin", CdnFault::stall(0)},  // answers, then sends nothing
+      {"loop.txt", CdnFault::redirect("loop.txt")},
   };
   ScriptDownloader d(c);
   for (const auto& k : cases) {
-    if (std::string(k.name) != "missing.txt") cdn.put(k.name, body);
+    if (k.fault.kind != CdnFault::None) cdn.put(k.name, body);
     if (k.fault.kind != CdnFault::None) cdn.fault(k.name, k.fault);
     write_file(c.writable / "dl" / k.name, "previous");
     d.download(cdn.url(k.name), (c.writable / "dl" / k.name).string());
@@ -175,6 +176,7 @@ TEST(PercentEncoding, EncodesOnlyBytesAnAddressCannotCarry) {
       {"http://h/\"<>\\^`{|}", "http://h/%22%3C%3E%5C%5E%60%7B%7C%7D"},
       {"http://h/tab\there\x7F", "http://h/tab%09here%7F"},
       {"http://h/already%20done?q=1&r=~x#f", "http://h/already%20done?q=1&r=~x#f"},
+      {"http://h/100%_sure%2", "http://h/100%25_sure%252"},
   };
   for (const auto& k : cases) EXPECT_EQ(native::percent_encode_url(k.in), k.out) << k.in;
 }
@@ -215,6 +217,20 @@ TEST(Downloader, LivesWhileItsTransfersRunAfterTheLastRelease) {
   ASSERT_TRUE(d.wait_for(1));
   EXPECT_EQ(d.reports->at(0).state, native::kDownloadComplete);
   c.runtime->run_pending();
+  EXPECT_TRUE(weak.expired());
+}
+
+TEST(Downloader, ADelegateHoldingItsDownloaderDoesNotOutliveTheRuntime) {
+  std::weak_ptr<native::Downloader> weak;
+  {
+    NativeClient c;
+    Host& host = c.host();
+    Value object = host.call_method(host.global("PAssetsManager"), "new");
+    host.call_method(object, "retain");
+    weak = object.object_as<native::Downloader>();
+    host.call_method(object, "setDelegateCall",
+                     {script::function("delegate", [object](Host&, std::span<const Value>) { return object; })});
+  }
   EXPECT_TRUE(weak.expired());
 }
 

@@ -96,7 +96,15 @@ std::shared_ptr<Downloader> Downloaders::create(engine::Runtime& runtime, std::w
                                                 std::weak_ptr<Downloaders> self) {
   auto d = std::make_shared<Downloader>(runtime, std::move(service), std::move(self));
   d->self_ = d;
+  std::erase_if(created_, [](const auto& w) { return w.expired(); });
+  created_.push_back(d);
   return d;
+}
+
+Downloaders::~Downloaders() {
+  auto retained = std::move(retained_);
+  for (const auto& weak : created_)
+    if (auto d = weak.lock()) d->delegate_ = Value();
 }
 
 void install_assets_manager(engine::Runtime& runtime, const std::shared_ptr<DownloadService>& service) {

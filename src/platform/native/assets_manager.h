@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/engine/runtime.h"
 #include "platform/native/download_service.h"
@@ -50,9 +51,15 @@ class Downloader : public script::Object {
 };
 
 // The runtime's downloader objects: holds the retained ones alive, as the
-// script's reference counting asks. Attached to the runtime.
+// script's reference counting asks. Attached to the runtime; when the runtime
+// ends, every downloader still about lets go of its delegate, so a delegate
+// that holds its own downloader does not keep both alive for ever.
 class Downloaders {
  public:
+  Downloaders() = default;
+  ~Downloaders();
+  Downloaders(const Downloaders&) = delete;
+  Downloaders& operator=(const Downloaders&) = delete;
   std::shared_ptr<Downloader> create(engine::Runtime& runtime, std::weak_ptr<DownloadService> service,
                                      std::weak_ptr<Downloaders> self);
   std::size_t retained() const { return retained_.size(); }
@@ -60,6 +67,7 @@ class Downloaders {
  private:
   friend class Downloader;
   std::unordered_map<const Downloader*, std::shared_ptr<Downloader>> retained_;
+  std::vector<std::weak_ptr<Downloader>> created_;
 };
 
 void install_assets_manager(engine::Runtime& runtime, const std::shared_ptr<DownloadService>& service);

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -272,9 +273,13 @@ std::string percent_encode_url(std::string_view url) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(url.size());
-  for (char ch : url) {
+  auto is_hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+  for (std::size_t i = 0; i < url.size(); ++i) {
+    char ch = url[i];
     auto c = static_cast<unsigned char>(ch);
-    if (c <= 0x20 || c >= 0x7F || std::strchr("\"<>\\^`{|}", c)) {
+    // A "%" that does not begin an escape is a byte of the name like any other.
+    bool stray_percent = c == '%' && !(i + 2 < url.size() && is_hex(url[i + 1]) && is_hex(url[i + 2]));
+    if (c <= 0x20 || c >= 0x7F || std::strchr("\"<>\\^`{|}", c) || stray_percent) {
       out += '%';
       out += kHex[c >> 4];
       out += kHex[c & 0xF];

@@ -74,8 +74,8 @@ class DownloadService {
 };
 
 // Percent-encodes the bytes a URL cannot carry as they are (blanks, control
-// characters, bytes above 127 and "\"<>\\^`{|}"), keeping everything else,
-// "/" and existing "%XX" escapes included.
+// characters, bytes above 127, "\"<>\\^`{|}" and a "%" that begins no
+// escape), keeping everything else, "/" and existing "%XX" escapes included.
 std::string percent_encode_url(std::string_view url);
 
 }  // namespace startline::native
