@@ -1,0 +1,152 @@
+// Loading every shipped sprite-sheet table module into the typed tables,
+// through the script host and its data-module reader, side by side with the
+// reference interpreter running the same files. Prints the ratio of the two
+// and the memory each holds once the tables are loaded.
+#include <benchmark/benchmark.h>
+#include <lua5.4/lauxlib.h>
+#include <lua5.4/lua.h>
+#include <lua5.4/lualib.h>
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "atlas/catalogue.h"
+#include "atlas/loader.h"
+
+// Live heap bytes of this process, for what the typed tables hold.
+static std::atomic<long long> g_live{0};
+void* operator new(std::size_t n) {
+  void* p = std::malloc(n ? n : 1);
+  if (!p) throw std::bad_alloc();
+  g_live += static_cast<long long>(malloc_usable_size(p));
+  return p;
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept {
+  if (!p) return;
+  g_live -= static_cast<long long>(malloc_usable_size(p));
+  std::free(p);
+}
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
+
+namespace {
+
+using namespace startline::atlas;
+
+struct Loaded {
+  std::vector<ActionTable> actions;
+  std::vector<IconAtlas> icons;
+};
+
+Loaded load_typed(TableSource& source) {
+  Loaded out;
+  for (const auto& t : builtin_catalogue().tables) {
+    if (t.animation()) out.actions.push_back(source.action_table(t.module));
+    else out.icons.push_back(source.icon_atlas(t.module));
+  }
+  return out;
+}
+
+std::vector<std::string> module_files() {
+  std::vector<std::string> files;
+  for (const auto& t : builtin_catalogue().tables) files.push_back(std::string(STARTLINE_RES_DIR) + "/" + t.module + ".lua");
+  return files;
+}
+
+// Runs every module in a fresh state and keeps what each returns.
+bool load_lua(lua_State* L, const std::vector<std::string>& files) {
+  lua_newtable(L);
+  lua_setglobal(L, "GameConfig");
+  lua_newtable(L);  // the results, kept alive
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (luaL_loadfile(L, files[i].c_str()) != LUA_OK || lua_pcall(L, 0, 1, 0) != LUA_OK) return false;
+    lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
+  }
+  return true;
+}
+
+void BM_TypedThroughHost(benchmark::State& state) {
+  std::size_t rows = 0;
+  for (auto _ : state) {
+    TableSource source(STARTLINE_RES_DIR);
+    Loaded t = load_typed(source);
+    rows = 0;
+    for (const auto& a : t.actions) rows += a.row_count();
+    for (const auto& a : t.icons) rows += a.items.size();
+    benchmark::DoNotOptimize(rows);
+  }
+  state.counters["rows"] = static_cast<double>(rows);
+}
+
+void BM_ReferenceInterpreter(benchmark::State& state) {
+  const auto files = module_files();
+  for (auto _ : state) {
+    lua_State* L = luaL_newstate();
+    if (!load_lua(L, files)) {
+      state.SkipWithError(lua_tostring(L, -1));
+      lua_close(L);
+      break;
+    }
+    benchmark::DoNotOptimize(lua_gettop(L));
+    lua_close(L);
+  }
+}
+
+BENCHMARK(BM_TypedThroughHost)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReferenceInterpreter)->Unit(benchmark::kMicrosecond);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const auto& r : runs)
+      if (r.run_type == Run::RT_Iteration) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+  }
+  std::map<std::string, double> times;
+};
+
+void report_memory() {
+  long long before = g_live;
+  auto* source = new TableSource(STARTLINE_RES_DIR);
+  long long empty_host = g_live;
+  auto* typed = new Loaded(load_typed(*source));
+  long long with_host = g_live;
+  delete source;  // the host's module cache goes; the typed tables stay
+  long long typed_only = g_live - before;
+  std::printf("memory held: typed tables %lld bytes; with the host's module cache %lld bytes\n", typed_only,
+              with_host - empty_host);
+  delete typed;
+
+  lua_State* L = luaL_newstate();
+  auto used = [&] { return lua_gc(L, LUA_GCCOUNT, 0) * 1024LL + lua_gc(L, LUA_GCCOUNTB, 0); };
+  lua_gc(L, LUA_GCCOLLECT, 0);
+  long long lua_before = used();
+  if (load_lua(L, module_files())) {
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    std::printf("memory held: reference interpreter %lld bytes (over its empty state)\n", used() - lua_before);
+  }
+  lua_close(L);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  auto ours = reporter.times.find("BM_TypedThroughHost");
+  auto lua = reporter.times.find("BM_ReferenceInterpreter");
+  if (ours != reporter.times.end() && lua != reporter.times.end())
+    std::printf("ratio reference/ours: %.2fx (above 1: ours is faster)\n", lua->second / ours->second);
+  report_memory();
+  benchmark::Shutdown();
+  return 0;
+}
