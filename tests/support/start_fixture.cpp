@@ -134,7 +134,13 @@ TestClient::TestClient(const fs::path& resources, ClientOptions options, std::op
   start::install(*runtime_);
 }
 
-TestClient::~TestClient() = default;
+TestClient::~TestClient() {
+  // The recorded callbacks hold the start-up's state, which holds the fakes:
+  // let go of them so nothing keeps itself alive.
+  fakes_->delegate = Value();
+  fakes_->unzips.clear();
+  runtime_.reset();
+}
 
 std::vector<std::string> TestClient::texts() const {
   std::vector<std::string> out;
