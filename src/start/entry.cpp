@@ -2,6 +2,7 @@
 // download directory, script framework, error handler, then `main`.
 #include <ctime>
 
+#include "platform/game/stand_ins.h"
 #include "platform/native/crash_reporter.h"
 #include "platform/script/format.h"
 #include "platform/script/make.h"
@@ -112,6 +113,19 @@ std::string string_global(Host& host, const char* name) {
 }
 
 std::string path_to_save(Host& host) { return host.global("pathToSave").to_text(); }
+
+bool copy_file(Host& host, const std::string& source, const std::string& folder, const std::string& name) {
+  return host.call_method(host.global("ResManager"), "CopyFileToPath", {Value(source), Value(folder), Value(name)})
+      .truthy();
+}
+
+Value show_dialog(Host& host, const std::shared_ptr<engine::Scene>& root, const char* message, Value confirm) {
+  Value dialog = host.require(game::kDialogModule);
+  host.call_method(dialog, "init", {Value(root), Value(message), Value(kConfirmButton), std::move(confirm), Value("")});
+  return dialog;
+}
+
+void release(Host& host, const Value& downloader) { host.call_method(downloader, "release"); }
 
 void install(engine::Runtime& runtime) {
   runtime.host().register_native_module(kStartModule, [&runtime](Host&) {

@@ -14,7 +14,6 @@ using script::Value;
 namespace {
 
 constexpr const char* kArchiveFailedMessage = "亲,你的网络不给力哦,下载服务器版本失败！再重新试试!";
-constexpr const char* kConfirmButton = "确  定";
 
 struct ManifestCheck {
   RunPtr run;
@@ -24,13 +23,6 @@ struct ManifestCheck {
   Value dialog;
 };
 using CheckPtr = std::shared_ptr<ManifestCheck>;
-
-Value resource_manager(Host& host) { return host.global("ResManager"); }
-
-bool copy_file(Host& host, const std::string& source, const std::string& folder, const std::string& name) {
-  return host.call_method(resource_manager(host), "CopyFileToPath", {Value(source), Value(folder), Value(name)})
-      .truthy();
-}
 
 void seed_first_run(const RunPtr& run) {
   engine::UserSettings& settings = run->runtime.user_settings();
@@ -51,7 +43,7 @@ void release_downloader(ManifestCheck& check) {
   if (check.downloader.is_nil()) return;
   Value d = check.downloader;
   check.downloader = Value();
-  check.run->host.call_method(d, "release");
+  release(check.run->host, d);
 }
 
 void request_archive(const CheckPtr& check) {
@@ -132,14 +124,11 @@ Value archive_delegate(const CheckPtr& check) {
   return script::function("archive delegate", [check](Host& host, std::span<const Value> args) {
     Value state = args.empty() ? Value() : args[0];
     if (state == Value(0)) {
-      host.call_method(resource_manager(host), "UnzipFile",
+      host.call_method(host.global("ResManager"), "UnzipFile",
                        {Value(kArchiveName), Value(path_to_save(host) + "/remote/"), unzip_callback(check)});
     } else if (state == Value(1)) {
       if (!check->dialog.is_nil()) return Value();
-      check->dialog = host.require(game::kDialogModule);
-      host.call_method(check->dialog, "init",
-                       {Value(check->root), Value(kArchiveFailedMessage), Value(kConfirmButton),
-                        confirm_routine(check), Value("")});
+      check->dialog = show_dialog(host, check->root, kArchiveFailedMessage, confirm_routine(check));
     }
     return Value();
   });

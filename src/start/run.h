@@ -14,6 +14,7 @@ inline constexpr const char* kSplashImage = "UI/start/load/bg_in.jpg";
 inline constexpr const char* kArchiveName = "version_start.ios";
 inline constexpr const char* kFirstRunKey = "isFirst";
 inline constexpr const char* kErrorPrefix = "LUA ERROR: ";
+inline constexpr const char* kConfirmButton = "确  定";
 
 struct StartRun {
   explicit StartRun(engine::Runtime& rt) : runtime(rt), host(rt.host()) {}
@@ -44,6 +45,15 @@ std::vector<std::string> changed_paths(const script::Value& local, const script:
 // A relative start-file path that may be fetched and written: not absolute,
 // no "..", no backslash, no empty folder name.
 bool is_safe_start_path(std::string_view path);
+
+// ResManager:CopyFileToPath(source, folder, name); whether the copy is in place.
+bool copy_file(script::Host& host, const std::string& source, const std::string& folder, const std::string& name);
+// Loads the dialog module and shows its dialog over `root` with `message`
+// and the confirm button; returns the dialog.
+script::Value show_dialog(script::Host& host, const std::shared_ptr<engine::Scene>& root, const char* message,
+                          script::Value confirm);
+// obj:release() on a downloader.
+void release(script::Host& host, const script::Value& downloader);
 
 // Readers of globals that name what is wrong when a setting has the wrong type.
 double number_global(script::Host& host, const char* name);

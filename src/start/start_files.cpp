@@ -18,7 +18,6 @@ using script::Value;
 namespace {
 
 constexpr const char* kFilesFailedMessage = "亲,你的网络不给力哦,下载服务器资源失败！再重新试试!";
-constexpr const char* kConfirmButton = "确  定";
 
 // One batch. Reports of an earlier attempt may still arrive after a press, so
 // besides the count the batch keeps which paths the current attempt has
@@ -37,8 +36,6 @@ struct Batch {
   bool finished = false;
 };
 using BatchPtr = std::shared_ptr<Batch>;
-
-Value resource_manager(Host& host) { return host.global("ResManager"); }
 
 void request_all(const BatchPtr& batch) {
   Host& host = batch->run->host;
@@ -66,10 +63,7 @@ Value confirm_routine(const BatchPtr& batch) {
 void show_failure(const BatchPtr& batch) {
   if (!batch->dialog.is_nil()) return;
   Host& host = batch->run->host;
-  batch->dialog = host.require(game::kDialogModule);
-  host.call_method(batch->dialog, "init",
-                   {Value(batch->root), Value(kFilesFailedMessage), Value(kConfirmButton), confirm_routine(batch),
-                    Value("")});
+  batch->dialog = show_dialog(host, batch->root, kFilesFailedMessage, confirm_routine(batch));
 }
 
 // Installs one downloaded file; false when it could not be copied into place.
@@ -80,10 +74,7 @@ bool install(const BatchPtr& batch, const std::string& local_path, const std::st
   std::string folder = relative.substr(0, relative.size() - file_name.size());
   std::string target_folder = path_to_save(host) + "/" + folder;
   engine::FileUtils::create_directories(target_folder);
-  bool copied =
-      host.call_method(resource_manager(host), "CopyFileToPath",
-                       {Value(local_path), Value(target_folder), Value("/" + file_name)})
-          .truthy();
+  bool copied = copy_file(host, local_path, target_folder, "/" + file_name);
   engine::FileUtils::remove_file(local_path);
   return copied;
 }
@@ -93,10 +84,9 @@ void finish(const BatchPtr& batch) {
   batch->finished = true;
   Value d = batch->downloader;
   batch->downloader = Value();
-  host.call_method(d, "release");
+  release(host, d);
   const std::string ext = Host::kModuleExtension;
-  host.call_method(resource_manager(host), "CopyFileToPath",
-                   {Value("remote_version_start" + ext), Value(path_to_save(host)), Value("/local_version_start" + ext)});
+  copy_file(host, "remote_version_start" + ext, path_to_save(host), "/local_version_start" + ext);
   ReloadStart(batch->run);
 }
 
