@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 
 namespace startline::atlas {
 
 namespace {
-constexpr std::array<std::pair<Measure, std::string_view>, 22> kMeasures = {{
+constexpr std::array<std::pair<Measure, std::string_view>, 26> kMeasures = {{
     {Measure::x, "x"},
     {Measure::y, "y"},
     {Measure::width, "width"},
@@ -28,6 +29,10 @@ constexpr std::array<std::pair<Measure, std::string_view>, 22> kMeasures = {{
     {Measure::anchor_width_share, "anchor_width_share"},
     {Measure::anchor_inside, "anchor_inside"},
     {Measure::square, "square"},
+    {Measure::offset_x_fraction, "offset_x_fraction"},
+    {Measure::offset_y_fraction, "offset_y_fraction"},
+    {Measure::upright_x_end, "upright_x_end"},
+    {Measure::upright_y_end, "upright_y_end"},
     {Measure::item, "item"},
     {Measure::position, "position"},
 }};
@@ -69,6 +74,10 @@ double measure(Measure m, const AtlasFrame& f, int item, int position) {
     case Measure::anchor_width_share: return f.width ? -p.left / f.width : 0;
     case Measure::anchor_inside: return p.contains_anchor() ? 1 : 0;
     case Measure::square: return f.square() ? 1 : 0;
+    case Measure::offset_x_fraction: return f.offset_x - std::floor(f.offset_x);
+    case Measure::offset_y_fraction: return f.offset_y - std::floor(f.offset_y);
+    case Measure::upright_x_end: return f.x + f.width;
+    case Measure::upright_y_end: return f.y + f.height;
     case Measure::item: return item;
     case Measure::position: return position;
   }

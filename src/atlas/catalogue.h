@@ -32,6 +32,9 @@ enum class Measure {
   anchor_width_share,        // its distance from the left edge, as a share of the width
   anchor_inside,             // 1 when the anchor point lies inside the drawn picture (edges included)
   square,                    // 1 when width equals height
+  offset_x_fraction,         // offset_x less its whole part: 0.5 for 2.5 and for -2.5
+  offset_y_fraction,
+  upright_x_end, upright_y_end,  // x + width, y + height: where the picture would reach read upright
   item,                      // icon atlases: the item number
   position,                  // 1-based place of the row in its list
 };
@@ -72,6 +75,7 @@ struct ValueRule {
   std::optional<double> every_residue;   // on the step's grid, every residue modulo this occurs
   std::optional<double> median, mean;
   std::optional<std::vector<double>> sequence;  // the values in row order
+  std::optional<double> distinct;        // how many different values occur
   double tolerance = 0;                  // for is / min / max / median / mean
   std::string text;
 };
@@ -85,7 +89,7 @@ struct Ratio {
   ValueRule rule;                        // this table's value over the other's
 };
 struct Compare {
-  std::string with;
+  std::vector<std::string> with;         // each of these tables, in turn
   std::vector<Measure> fields;
   ValueRule agree;                       // the number of places agreeing in all fields
 };
@@ -109,6 +113,10 @@ struct Figure {
   std::optional<Ratio> ratio;
   std::optional<std::string> same_as;    // every list holds the other table's rows
   std::optional<Compare> compare;
+  // Rows of this table (group figures: of each table) that another table of
+  // `shared_with` holds as well, all eight numbers alike.
+  std::vector<std::string> shared_with;
+  std::optional<ValueRule> shared_rows;
 };
 
 // Rows that show again what other rows show. "at" and "of" name rows as

@@ -206,6 +206,7 @@ ValueRule parse_rule(const Json& j, const std::string& where) {
     else if (name == "median") r.median = number(v, at);
     else if (name == "mean") r.mean = number(v, at);
     else if (name == "tolerance") r.tolerance = number(v, at);
+    else if (name == "distinct") r.distinct = number(v, at);
     else if (name == "sequence") {
       if (!v.is_array()) fail(at, "expected a list of numbers");
       std::vector<double> seq;
@@ -284,7 +285,13 @@ Figure parse_figure(const Json& j, const std::string& where, bool group) {
     else if (name == "compare") {
       if (!v.is_object() || !v.contains("with") || !v.contains("fields") || !v.contains("agree"))
         fail(at, "compare needs \"with\", \"fields\" and \"agree\"");
-      f.compare = Compare{text(v["with"], at), measures(v["fields"], at), parse_rule(v["agree"], at)};
+      f.compare = Compare{texts(v["with"], at), measures(v["fields"], at), parse_rule(v["agree"], at)};
+    } else if (name == "shared_rows") {
+      if (!v.is_object() || !v.contains("with")) fail(at, "shared_rows needs \"with\" and a rule");
+      f.shared_with = texts(v["with"], at);
+      Json rule = v;
+      rule.erase("with");
+      f.shared_rows = parse_rule(rule, at);
     } else if (auto m = parse_measure(name)) {
       f.values.push_back({*m, parse_rule(v, at)});
     } else {
@@ -462,7 +469,9 @@ Catalogue parse_catalogue(const std::vector<std::pair<std::string, std::string>>
     for (const auto& t : f.tables) known(t, f.origin);
     if (f.ratio) known(f.ratio->to, f.origin);
     if (f.same_as) known(*f.same_as, f.origin);
-    if (f.compare) known(f.compare->with, f.origin);
+    if (f.compare)
+      for (const auto& w : f.compare->with) known(w, f.origin);
+    for (const auto& w : f.shared_with) known(w, f.origin);
   };
   for (const auto& t : c.tables) {
     for (const auto& f : t.figures) check_refs(f);

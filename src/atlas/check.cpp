@@ -96,6 +96,18 @@ CheckReport check_resources(const Catalogue& catalogue, const std::filesystem::p
     auto figures = check_figures(t, loaded);
     findings.insert(findings.end(), figures.begin(), figures.end());
   }
+  if (only.empty()) {
+    // A table module shipped without a catalogue entry has nothing to be held against.
+    for (const char* folder : {"config/action/monster", "config/action/hair", "UI/itemIcon"}) {
+      std::error_code ec;
+      for (const auto& file : std::filesystem::directory_iterator(resources / folder, ec)) {
+        if (file.path().extension() != ".lua") continue;
+        std::string module = std::string(folder) + "/" + file.path().stem().string();
+        if (!catalogue.find(module))
+          findings.push_back({file.path().stem().string(), "", 0, "catalogue", module + " has no catalogue entry", ""});
+      }
+    }
+  }
   auto group = check_group_figures(catalogue, loaded);
   findings.insert(findings.end(), group.begin(), group.end());
   file_findings(catalogue, std::move(findings), report);

@@ -135,6 +135,15 @@ void apply_rule(const ValueRule& r, const std::string& what, const std::vector<S
     if (r.mean && std::abs(mean - *r.mean) > tol)
       emit("the mean " + what + " is " + number_text(mean) + ", not " + number_text(*r.mean), nullptr);
   }
+  if (r.distinct) {
+    std::vector<double> v;
+    for (const auto& s : samples) v.push_back(s.value);
+    std::sort(v.begin(), v.end());
+    std::size_t n = v.empty() ? 0 : 1;
+    for (std::size_t i = 1; i < v.size(); ++i) n += std::abs(v[i] - v[i - 1]) > kEps;
+    if (std::abs(static_cast<double>(n) - *r.distinct) > tol)
+      emit(what + " takes " + std::to_string(n) + " different values, not " + number_text(*r.distinct), nullptr);
+  }
   if (r.sequence) {
     std::vector<double> v;
     for (const auto& s : samples) v.push_back(s.value);
@@ -348,34 +357,59 @@ std::vector<Finding> evaluate_figure(const Figure& f, const std::vector<const Lo
         }
       }
     }
-    if (f.same_as || f.compare) {
-      const std::string& with = f.same_as ? *f.same_as : f.compare->with;
+    auto against = [&](const std::string& with) {
       auto other = all.find(with);
       if (other == all.end()) {
         emit("table " + with + " is not loaded", nullptr);
-      } else {
-        std::vector<ListView> theirs = lists_of(other->second);
-        double agree = 0;
-        for (const auto* r : g.rows) {
-          const ListView* l = find_list(theirs, *r->key);
-          const AtlasFrame* o = l && static_cast<int>(l->rows.size()) >= r->position
-                                    ? l->rows[static_cast<std::size_t>(r->position - 1)].frame
-                                    : nullptr;
-          if (f.same_as && (!o || !(*o == *r->frame))) emit("the row differs from " + with + "'s", r);
-          if (f.compare && o) {
-            bool same = true;
-            for (Measure m : f.compare->fields) same = same && measure(m, *o) == measure(m, *r->frame);
-            agree += same;
-          }
-        }
-        if (f.same_as)
-          for (const auto& l : theirs) {
-            bool found = false;
-            for (const auto* mine : g.lists) found = found || (mine->key == l.key && mine->rows.size() == l.rows.size());
-            if (!found) emit("the list " + l.key + " differs in length from " + with + "'s or is missing", nullptr);
-          }
-        if (f.compare) whole_rule(f.compare->agree, "the number of rows agreeing with " + with, agree);
+        return;
       }
+      std::vector<ListView> theirs = lists_of(other->second);
+      double agree = 0;
+      for (const auto* r : g.rows) {
+        const ListView* l = find_list(theirs, *r->key);
+        const AtlasFrame* o = l && static_cast<int>(l->rows.size()) >= r->position
+                                  ? l->rows[static_cast<std::size_t>(r->position - 1)].frame
+                                  : nullptr;
+        if (f.same_as && (!o || !(*o == *r->frame))) emit("the row differs from " + with + "'s", r);
+        if (f.compare && o) {
+          bool same = true;
+          for (Measure m : f.compare->fields) same = same && measure(m, *o) == measure(m, *r->frame);
+          agree += same;
+        }
+      }
+      if (f.same_as)
+        for (const auto& l : theirs) {
+          bool found = false;
+          for (const auto* mine : g.lists) found = found || (mine->key == l.key && mine->rows.size() == l.rows.size());
+          if (!found) emit("the list " + l.key + " differs in length from " + with + "'s or is missing", nullptr);
+        }
+      if (f.compare) whole_rule(f.compare->agree, "the number of rows agreeing with " + with, agree);
+    };
+    if (f.same_as) against(*f.same_as);
+    if (f.compare)
+      for (const auto& with : f.compare->with) against(with);
+    if (f.shared_rows) {
+      double shared = 0;
+      for (const auto& with : f.shared_with) {
+        auto other = all.find(with);
+        if (other == all.end()) {
+          emit("table " + with + " is not loaded", nullptr);
+          continue;
+        }
+        std::vector<ListView> theirs = lists_of(other->second);
+        std::set<std::tuple<int, int, int, int, double, double, int, int>> rows;
+        for (const auto& l : theirs)
+          for (const auto& r : l.rows) {
+            const AtlasFrame& x = *r.frame;
+            rows.insert({x.x, x.y, x.width, x.height, x.offset_x, x.offset_y, x.rotated, x.page});
+          }
+        for (const auto* r : g.rows) {
+          if (*r->table == with) continue;
+          const AtlasFrame& x = *r->frame;
+          shared += rows.count({x.x, x.y, x.width, x.height, x.offset_x, x.offset_y, x.rotated, x.page});
+        }
+      }
+      whole_rule(*f.shared_rows, "the number of rows other tables hold as well", shared);
     }
   }
   return out;

@@ -230,6 +230,16 @@ TEST(Checker, KnownExceptionsAreToldApartWithTheirReason) {
   }
 }
 
+TEST(Checker, ATableModuleWithoutACatalogueEntryFails) {
+  const Base& base = Base::get();
+  test_atlas::TempDir dir;
+  for (const auto& [file, t] : base.texts) test_atlas::write_file(dir.path / file, t);
+  test_atlas::write_file(dir.path / "config/action/monster/6801.lua", base.texts.at("config/action/monster/7002.lua"));
+  CheckReport report = check_resources(base.catalogue, dir.path);
+  ASSERT_EQ(report.failures.size(), 1u);
+  EXPECT_EQ(report.failures[0].text(), "6801: catalogue: config/action/monster/6801 has no catalogue entry");
+}
+
 TEST(Checker, ATableThatCannotBeLoadedFails) {
   test_atlas::TempDir dir;
   test_atlas::write_file(dir.path / "config/action/hair/12700.lua", "return { paths = { \"x\" }, stand_up = 3 }\n");
