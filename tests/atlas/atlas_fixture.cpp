@@ -53,7 +53,28 @@ atlas::Catalogue catalogue_with_monsters() {
      "figures": [{"label": "rows", "count": 40}, {"label": "whole, even", "width": {"parity": "even"},
                   "height": {"parity": "even"}, "offset_x": {"step": 1}, "offset_y": {"step": 1}}]},
     {"id": "7003", "kind": "monster", "keys": "stand_and_run", "pages": 1, "rows_per_facing": {"stand": 4, "run": 4},
-     "figures": [{"label": "one table under two ids", "same_as": "7002"}]}
+     "figures": [{"label": "one table under two ids", "same_as": "7002"}]},
+    {"id": "7004", "kind": "monster", "pages": 1,
+     "rows_per_facing": {"stand": 4, "run": 0, "attack1": 0, "attack2": 0}, "attack2": "copy",
+     "repeats": [{"label": "every stand facing shows stand_up", "at": "stand_*", "of": "stand_up"}],
+     "figures": [
+       {"label": "rows", "count": 20}, {"label": "pictures", "pictures": 4},
+       {"label": "uniform frames", "width": 400, "height": 400, "offset_x": -10, "offset_y": 30, "rotated": 0},
+       {"label": "a grid", "x": {"step": 402}, "y": {"step": 402}},
+       {"label": "reach", "rows": {"page": 1}, "reach": [802, 802], "min_gap": 2},
+       {"label": "empty lists", "empty_lists": 15}
+     ]},
+    {"id": "7005", "kind": "monster", "pages": 1,
+     "rows_per_facing": {"stand": 4, "run": 4, "attack1": 5, "attack2": 5}, "attack2": "copy",
+     "figures": [
+       {"label": "rotated", "rows": {"rotated": 1}, "count": 30, "pictures": 21},
+       {"label": "sizes", "width": [96, 227], "height": [118, 217]},
+       {"label": "offsets", "offset_x": [-36.45, 73.65], "offset_y": [3.5, 91.9]},
+       {"label": "twentieths", "offset_x": {"step": 0.05, "every_residue": 0.25},
+        "offset_y": {"step": 0.05, "every_residue": 0.25}, "half_pixel": false},
+       {"label": "one pixel inside", "left": {"at_most": -1}, "right": {"at_least": 1}, "bottom": {"at_most": -1}},
+       {"label": "reach", "rows": {"page": 1}, "reach": [1506, 1020], "min_gap": 2, "x": {"min": 0}, "y": {"min": 0}}
+     ]}
   ]})"});
   return atlas::parse_catalogue(files);
 }
