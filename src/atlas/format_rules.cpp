@@ -129,11 +129,10 @@ class Rules {
         if (!valid) continue;
         used.insert(f.page);
         PageRect rect = f.rect();
-        if (animation) {
-          if (rect.x1 > kPageBound || rect.y1 > kPageBound)
-            add_row("2048 bound", "the picture reaches " + std::to_string(rect.x1) + " x " + std::to_string(rect.y1) + ", beyond 2048", r);
-          if (f.rotated == 1 && f.square()) add_row("no rotated square", "a square picture is turned", r);
-        }
+        // The record's own rule, for icons too; the page bound is the animation pages'.
+        if (f.rotated == 1 && f.square()) add_row("no rotated square", "a square picture is turned", r);
+        if (animation && (rect.x1 > kPageBound || rect.y1 > kPageBound))
+          add_row("2048 bound", "the picture reaches " + std::to_string(rect.x1) + " x " + std::to_string(rect.y1) + ", beyond 2048", r);
         by_page[f.page].push_back({rect, &r});
       }
     if (animation)

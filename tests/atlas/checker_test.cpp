@@ -188,6 +188,8 @@ TEST(Checker, ReportsEachBrokenRule) {
        "stands after i10252"},
       {"pinned icon moved", "Items", {}, [](IconAtlas& a) { icon(a, 10287).x += 2; }, {}, "i10287", "i10287", 0,
        "x is 947, not 945"},
+      {"icon turned square", "Items", {}, [](IconAtlas& a) { auto& f = icon(a, 10260); f.height = f.width; f.rotated = 1; }, {},
+       "no rotated square", "i10260", 0, "a square picture is turned"},
       {"icon offset form", "Items", {}, {}, rewrite_row(icon_row, icon_row_bad), "number forms", "i10251", 0,
        "offset_y is written with a decimal point"},
       {"icons overlap", "ItemsSmall", {}, [](IconAtlas& a) { icon(a, 10252).x = icon(a, 10251).x + 1; icon(a, 10252).y = icon(a, 10251).y + 1; },
