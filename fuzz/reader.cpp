@@ -53,6 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         !(kept->get("x") == Value(1)))
       __builtin_trap();
   }
-  release({Value(globals), result});
+  release({Value(globals), result, Value(kept)});  // the module may have dropped Kept from a cycle
   return 0;
 }

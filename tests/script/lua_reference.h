@@ -106,6 +106,24 @@ class LuaConverter {
 // Tables are shared by reference, so a module like `t.self = t` makes a
 // cycle that outlives its last outside reference; emptying every table
 // reachable from `v` breaks such cycles at the end of a test.
+inline std::vector<Value> reachable_tables(const Value& v) {
+  std::vector<Value> all;
+  std::unordered_map<const Table*, bool> seen;
+  std::vector<Value> todo{v};
+  while (!todo.empty()) {
+    Value x = std::move(todo.back());
+    todo.pop_back();
+    if (!x.is_table() || seen[x.table_ptr().get()]) continue;
+    seen[x.table_ptr().get()] = true;
+    all.push_back(x);
+    x.as_table().for_each([&](const Value& k, const Value& item) {
+      todo.push_back(k);
+      todo.push_back(item);
+    });
+  }
+  return all;
+}
+
 inline void release_tables(const Value& v) {
   std::vector<TablePtr> all;
   std::unordered_map<const Table*, bool> seen;

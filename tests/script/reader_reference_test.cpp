@@ -59,6 +59,9 @@ void compare(const std::string& source, bool must_agree_on_failure) {
 
   LuaState lua;
   ASSERT_FALSE(lua.run(ModuleGenerator::kPrelude));
+  // A module may tie a table of the prelude into a cycle and then drop it
+  // (values are reference counted): release every table there was as well.
+  std::vector<Value> prelude_tables = testing::reachable_tables(Value(globals));
   Outcome ours = read_ours(source, globals);
   struct Release {
     std::vector<Value> values;
@@ -66,6 +69,7 @@ void compare(const std::string& source, bool must_agree_on_failure) {
       for (const auto& v : values) testing::release_tables(v);
     }
   } release{{Value(globals), before, ours.result}};
+  release.values.insert(release.values.end(), prelude_tables.begin(), prelude_tables.end());
 
   if (!ours.ok) {
     DeepCompare unchanged;

@@ -506,6 +506,7 @@ void Reader::stage(Value holder, Value key, Value value) {
 
 void Reader::commit() {
   overlays_.clear();
+  if (!writes_.empty()) globals_.reserve(0, globals_.size() + writes_.size());
   for (auto& w : writes_) {
     Table& target = w.holder.is_nil() ? globals_ : w.holder.as_table();
     target.set(std::move(w.key), std::move(w.value));
@@ -531,8 +532,8 @@ void Reader::release_unreachable(const Value* kept) {
     for (const auto& o : overlays_) {
       o.staged.for_each([&](const Value&, const Value& at) {
         const Write& w = writes_[static_cast<std::size_t>(at.as_number())];
-        todo.push_back(w.key);
-        todo.push_back(w.value);
+        if (w.key.is_table()) todo.push_back(w.key);
+        if (w.value.is_table()) todo.push_back(w.value);
       });
     }
     std::unordered_set<const Table*> seen;

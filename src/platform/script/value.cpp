@@ -108,10 +108,25 @@ std::size_t Value::hash() const {
       return static_cast<std::size_t>(bits);
     }
     case Type::String: {
-      // FNV-1a: keys are short, and this beats a general-purpose hash on them.
-      std::uint64_t h = 0xcbf29ce484222325ull;
-      for (unsigned char c : as_string()) h = (h ^ c) * 0x100000001b3ull;
-      return static_cast<std::size_t>(h ^ (h >> 29));
+      // Eight bytes at a time, then a finaliser: keys are short, and this
+      // beats a general-purpose byte-wise hash on them.
+      const std::string& s = as_string();
+      const char* p = s.data();
+      std::size_t n = s.size();
+      std::uint64_t h = n * 0x9e3779b97f4a7c15ull;
+      std::uint64_t w;
+      for (; n >= 8; p += 8, n -= 8) {
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * 0x9e3779b97f4a7c15ull;
+        h ^= h >> 31;
+      }
+      w = 0;
+      std::memcpy(&w, p, n);
+      h = (h ^ w) * 0xff51afd7ed558ccdull;
+      h ^= h >> 33;
+      h *= 0xc4ceb9fe1a85ec53ull;
+      h ^= h >> 33;
+      return static_cast<std::size_t>(h);
     }
     case Type::Table: return std::hash<const void*>{}(table_ptr().get());
     case Type::Function: return std::hash<const void*>{}(function_ptr().get());
