@@ -2,6 +2,7 @@
 // the places on the pages.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numeric>
 
 #include "atlas/figure_eval.h"
@@ -213,9 +214,49 @@ void choose_sizes(Plan& plan, Generator& gen, const Bias& bias) {
         (m == Measure::width ? p.width_limits : p.height_limits).meet(lo, hi, r.why);
       }
     }
+  // Pictures that repeat another's width or height share it: one group per
+  // side, with the limits of all its pictures.
+  const std::size_t n = plan.pictures.size();
+  std::vector<int> width_group(n), height_group(n);
+  std::iota(width_group.begin(), width_group.end(), 0);
+  std::iota(height_group.begin(), height_group.end(), 0);
+  std::function<int(std::vector<int>&, int)> root = [&](std::vector<int>& g, int i) {
+    return g[i] == i ? i : g[i] = root(g, g[i]);
+  };
+  for (const auto& l : plan.links) {
+    int a = plan.rows[l.target].picture, b = plan.rows[l.source].picture;
+    if (l.width) width_group[root(width_group, a)] = root(width_group, b);
+    if (l.height) height_group[root(height_group, a)] = root(height_group, b);
+  }
+  auto members = [&](std::vector<int>& g, int i) {
+    std::vector<int> out;
+    for (std::size_t j = 0; j < n; ++j)
+      if (root(g, static_cast<int>(j)) == root(g, i)) out.push_back(static_cast<int>(j));
+    return out;
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    for (int side = 0; side < 2; ++side) {
+      auto& g = side ? height_group : width_group;
+      int r = root(g, static_cast<int>(i));
+      if (r == static_cast<int>(i)) continue;
+      Limits& mine = side ? plan.pictures[i].height_limits : plan.pictures[i].width_limits;
+      Limits& theirs = side ? plan.pictures[r].height_limits : plan.pictures[r].width_limits;
+      theirs.meet(mine.lo, mine.hi, mine.reasons());
+      if (mine.parity) theirs.require_parity(*mine.parity, mine.reasons());
+    }
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    plan.pictures[i].width_limits = plan.pictures[root(width_group, static_cast<int>(i))].width_limits;
+    plan.pictures[i].height_limits = plan.pictures[root(height_group, static_cast<int>(i))].height_limits;
+  }
   auto set = [&](PictureSlot& p, Measure m, long long v) {
-    if (m == Measure::width) p.width = static_cast<int>(v), p.width_set = true;
-    else p.height = static_cast<int>(v), p.height_set = true;
+    int i = static_cast<int>(&p - plan.pictures.data());
+    bool w = m == Measure::width;
+    for (int j : members(w ? width_group : height_group, i)) {
+      PictureSlot& q = plan.pictures[j];
+      if (w) q.width = static_cast<int>(v), q.width_set = true;
+      else q.height = static_cast<int>(v), q.height_set = true;
+    }
   };
   for (auto& p : plan.pictures) {
     if (p.width_limits.lo > p.width_limits.hi) fail(plan, "no width meets " + p.width_limits.reasons());
@@ -284,7 +325,7 @@ void choose_sizes(Plan& plan, Generator& gen, const Bias& bias) {
     for (int d : {2, -2, 1, -1}) {
       if (!p.height_set || p.height_limits.fixed()) break;
       if (p.height_limits.allows(p.height + d)) {
-        p.height += d;
+        set(p, Measure::height, p.height + d);
         moved = true;
         break;
       }
@@ -292,7 +333,7 @@ void choose_sizes(Plan& plan, Generator& gen, const Bias& bias) {
     if (!moved)
       for (int d : {2, -2, 1, -1})
         if (!p.width_limits.fixed() && p.width_limits.allows(p.width + d)) {
-          p.width += d;
+          set(p, Measure::width, p.width + d);
           moved = true;
           break;
         }
@@ -374,6 +415,12 @@ bool x_axis_of(Measure m) {
 
 void choose_offsets(Plan& plan, Generator& gen) {
   const std::size_t n = plan.offsets.size();
+  // Slots that take their value from another row's: not chosen on their own.
+  std::vector<char> copied_x(n, 0), copied_y(n, 0);
+  for (const auto& l : plan.links) {
+    if (l.offset_x) copied_x[plan.rows[l.target].offsets] = 1;
+    if (l.offset_y) copied_y[plan.rows[l.target].offsets] = 1;
+  }
   std::vector<AxisChoice> ax(n), ay(n);
   std::vector<std::optional<long long>> px(n), py(n);
   for (std::size_t i = 0; i < n; ++i) {
@@ -396,7 +443,7 @@ void choose_offsets(Plan& plan, Generator& gen) {
       if (!want) continue;
       auto& pin = x ? px[i] : py[i];
       if (pin && *pin == *want) done = true;
-      if (!pin && (x ? ax[i] : ay[i]).allows(*want)) slots.push_back(i);
+      if (!pin && !(x ? copied_x[i] : copied_y[i]) && (x ? ax[i] : ay[i]).allows(*want)) slots.push_back(i);
     }
     if (done) continue;
     if (slots.empty())
@@ -416,7 +463,7 @@ void choose_offsets(Plan& plan, Generator& gen) {
         int i = plan.rows[row].offsets;
         auto& pin = x ? px[i] : py[i];
         if (pin && has(*pin)) done = true;
-        if (pin) continue;
+        if (pin || (x ? copied_x[i] : copied_y[i])) continue;
         AxisChoice trial = x ? ax[i] : ay[i];
         trial.grids.push_back({r.modulus, residue, r.label});
         if (!trial.values().empty()) slots.push_back(i);
@@ -434,7 +481,7 @@ void choose_offsets(Plan& plan, Generator& gen) {
     std::vector<std::pair<int, long long>> options;
     for (int row : plan.break_half_rows) {
       int i = plan.rows[row].offsets;
-      if (px[i]) continue;
+      if (px[i] || copied_x[i]) continue;
       for (long long v : ax[i].values())
         if (((v - ax[i].size * 50) % 100 + 100) % 100 != 0) options.push_back({i, v});
     }
@@ -458,6 +505,8 @@ void choose_offsets(Plan& plan, Generator& gen) {
       long long v;
       if (pin) {
         v = *pin;
+      } else if (axis ? copied_y[i] : copied_x[i]) {
+        continue;  // taken from its source below
       } else {
         auto values = c.values();
         if (values.empty()) {
@@ -470,6 +519,16 @@ void choose_offsets(Plan& plan, Generator& gen) {
       }
       (axis ? s.oy : s.ox) = v;
     }
+  }
+  for (std::size_t pass = 0; pass < plan.links.size(); ++pass) {
+    bool changed = false;
+    for (const auto& l : plan.links) {
+      OffsetSlot& t = plan.offsets[plan.rows[l.target].offsets];
+      const OffsetSlot& s = plan.offsets[plan.rows[l.source].offsets];
+      if (l.offset_x && t.ox != s.ox) t.ox = s.ox, changed = true;
+      if (l.offset_y && t.oy != s.oy) t.oy = s.oy, changed = true;
+    }
+    if (!changed) break;
   }
 }
 

@@ -150,8 +150,26 @@ class Planner {
       if (e_.ready_first_row) tie_lists({"ready_" + fa, {1}}, {"attack1_" + fa, {1}}, true);
     }
     for (const auto& rep : e_.repeats) {
-      if (rep.same == Repeat::Same::fields)
-        throw SynthError(e_.id + ": " + rep.label + ": the synthesizer repeats whole rows and pictures only");
+      if (rep.same == Repeat::Same::fields) {
+        FieldLink link;
+        link.why = rep.label;
+        for (Measure m : rep.fields) {
+          if (m == Measure::width) link.width = true;
+          else if (m == Measure::height) link.height = true;
+          else if (m == Measure::offset_x) link.offset_x = true;
+          else if (m == Measure::offset_y) link.offset_y = true;
+          else throw SynthError(e_.id + ": " + rep.label + ": the synthesizer repeats sizes and offsets, not " + std::string(to_string(m)));
+        }
+        for (const auto& [at, of] : expand_repeat(rep)) {
+          auto a = rows_of(at), b = rows_of(of);
+          for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+            link.target = a[i];
+            link.source = b[i];
+            plan_.links.push_back(link);
+          }
+        }
+        continue;
+      }
       for (const auto& [at, of] : expand_repeat(rep)) tie_lists(at, of, rep.same == Repeat::Same::row);
     }
     std::map<int, int> picture_of, offsets_of;

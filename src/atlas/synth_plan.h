@@ -104,9 +104,17 @@ struct PageSpec {
   std::vector<std::string> why;
 };
 
+// A row that takes some numbers of another row (a repeat of chosen fields).
+struct FieldLink {
+  int target = 0, source = 0;  // rows
+  bool width = false, height = false, offset_x = false, offset_y = false;
+  std::string why;
+};
+
 struct Plan {
   const TableEntry* entry = nullptr;
   std::vector<PlanRow> rows;
+  std::vector<FieldLink> links;
   std::vector<std::string> list_keys;
   std::vector<PictureSlot> pictures;
   std::vector<OffsetSlot> offsets;

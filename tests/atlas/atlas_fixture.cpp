@@ -74,6 +74,15 @@ atlas::Catalogue catalogue_with_monsters() {
         "offset_y": {"step": 0.05, "every_residue": 0.25}, "half_pixel": false},
        {"label": "one pixel inside", "left": {"at_most": -1}, "right": {"at_least": 1}, "bottom": {"at_most": -1}},
        {"label": "reach", "rows": {"page": 1}, "reach": [1506, 1020], "min_gap": 2, "x": {"min": 0}, "y": {"min": 0}}
+     ]},
+    {"id": "7006", "kind": "monster", "pages": 1,
+     "rows_per_facing": {"stand": 4, "run": 3, "attack1": 1, "attack2": 1}, "attack2": "copy",
+     "repeats": [{"label": "attack1 is drawn like the first stand row", "at": "attack1_*:1", "of": "stand_*:1",
+                  "same": ["width", "height", "offset_x", "offset_y"], "own_picture": true}],
+     "figures": [
+       {"label": "pictures", "pictures": 40},
+       {"label": "sizes", "width": [114, 200], "height": [196, 286]},
+       {"label": "page", "rows": {"page": 1}, "reach": [1848, 2048], "x": {"min": 148}, "y": {"min": 188}, "min_gap": 2}
      ]}
   ]})"});
   return atlas::parse_catalogue(files);

@@ -20,10 +20,11 @@ struct TempDir {
 std::string read_file(const std::filesystem::path& p);
 void write_file(const std::filesystem::path& p, const std::string& text);
 
-// The built-in catalogue and five monster tables 7001 to 7005 of our own:
+// The built-in catalogue and six monster tables 7001 to 7006 of our own:
 // two pages, a short list, a declared repeat, a page order, the half-pixel
 // rule; a stand-and-run table; a copy of it under another id; uniform frames
-// in a grid with empty lists; offsets in twentieths.
+// in a grid with empty lists; offsets in twentieths; rows drawn like others
+// with pictures of their own, on a page that starts away from its corner.
 atlas::Catalogue catalogue_with_monsters();
 
 }  // namespace startline::test_atlas

@@ -153,6 +153,8 @@ TEST(Checker, ReportsEachBrokenRule) {
        {}, {}, "repeated pictures", "stand_down", 1, "the picture of stand_up row 1 is named again"},
       {"declared repeat broken", "7001", [](ActionTable& t) { row(t, "stand_up", 2).x += 2; }, {}, {},
        "stand_up shows one picture twice", "stand_up", 2, "does not repeat stand_up row 1"},
+      {"repeat of chosen fields broken", "7006", [](ActionTable& t) { row(t, "attack1_down", 1).offset_y += 1; }, {}, {},
+       "attack1 is drawn like the first stand row", "attack1_down", 1, "does not repeat stand_down row 1"},
       {"half-pixel rule", "7001", [](ActionTable& t) { row(t, "stand_right", 1).offset_x += 0.25; }, {}, {},
        "halves", "stand_right", 1, "breaks the half-pixel rule for width"},
       {"anchor point outside", "7001", [](ActionTable& t) { auto& r = row(t, "run_up", 1); r.offset_x = r.width; }, {}, {},
