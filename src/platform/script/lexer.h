@@ -47,6 +47,15 @@ class Lexer {
   void next() { scan(tok_); }
   // The kind of the token after the current one, without moving.
   Tok peek();
+  // Whether the token after the current one is "=" (not "=="): peek() with a
+  // shortcut for the usual `name = ` of a table field.
+  bool next_is_assign() {
+    const char* q = p_;
+    while (q < end_ && (*q == ' ' || *q == '\t')) ++q;
+    if (q < end_ && *q == '=') return q + 1 >= end_ || q[1] != '=';
+    if (q < end_ && (*q == '-' || *q == '\n' || *q == '\r' || *q == '\v' || *q == '\f')) return peek() == Tok::Assign;
+    return false;
+  }
 
   // "CHUNK:LINE: message", as a ScriptError.
   [[noreturn]] void fail(int line, const std::string& message) const;

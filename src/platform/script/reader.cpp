@@ -34,7 +34,7 @@ std::size_t positive_index(const Value& key) {
 class Reader {
  public:
   Reader(std::string_view source, std::string_view chunkname, Table& globals)
-      : lex_(source, chunkname), globals_(globals) {}
+      : lex_(source, chunkname), globals_(globals), source_size_(source.size()) {}
 
   // Reads the whole module; nothing reaches the globals before commit().
   Value run();
@@ -118,6 +118,7 @@ class Reader {
 
   Lexer lex_;
   Table& globals_;
+  std::size_t source_size_;
   int depth_ = 0;
   std::vector<Local> locals_;
   // Scratch for constructors being read: positional items, and keyed fields
@@ -372,7 +373,7 @@ Value Reader::table_constructor() {
     }
     Value key;
     bool keyed = false;
-    if (lex_.kind() == Tok::Name && lex_.peek() == Tok::Assign) {
+    if (lex_.kind() == Tok::Name && lex_.next_is_assign()) {
       key = Value(lex_.current().text);
       lex_.next();
       lex_.next();
@@ -500,6 +501,9 @@ void Reader::stage(Value holder, Value key, Value value) {
   for (auto& o : overlays_)
     if (o.target == target) overlay = &o;
   if (!overlay) overlay = &overlays_.emplace_back(Overlay{target, Table()});
+  // A module that writes globals usually writes many: one statement takes
+  // some tens of bytes.
+  if (writes_.empty()) writes_.reserve(16 + source_size_ / 48);
   overlay->staged.set(key, Value(static_cast<long long>(writes_.size())));
   writes_.push_back({std::move(holder), std::move(key), std::move(value)});
 }

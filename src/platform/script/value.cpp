@@ -154,7 +154,12 @@ std::size_t Table::find_slot(const Value& key, std::size_t hash) const {
 }
 
 std::size_t Table::find_entry(const Value& key) const {
-  if (slots_.empty()) return kNoEntry;
+  if (slots_.empty()) {
+    // A small table: a scan beats hashing.
+    for (std::size_t i = 0; i < hash_.size(); ++i)
+      if (!hash_[i].second.is_nil() && hash_[i].first == key) return i;
+    return kNoEntry;
+  }
   std::uint32_t s = slots_[find_slot(key, key.hash())];
   return s == 0 ? kNoEntry : s - 1;
 }
@@ -220,7 +225,23 @@ void Table::set(Value&& key, Value value) {
     double d = k.as_number();
     if (d == std::floor(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0) k = Value::integer(d);
   }
-  if (slots_.empty()) rebuild_index(8);
+  if (slots_.empty()) {
+    std::size_t e = find_entry(k);
+    if (e != kNoEntry) {
+      if (!value.is_nil()) {
+        hash_[e].second = std::move(value);
+      } else {
+        hash_[e].second = Value();
+        if (--hash_live_ == 0) hash_.clear();
+      }
+      return;
+    }
+    if (value.is_nil()) return;
+    hash_.emplace_back(std::move(k), std::move(value));
+    ++hash_live_;
+    if (hash_.size() > kLinearKeys) rebuild_index(0);
+    return;
+  }
   std::size_t hash = k.hash();
   std::size_t at = find_slot(k, hash);
   if (slots_[at] != 0) {
@@ -256,7 +277,7 @@ void Table::reserve(std::size_t array, std::size_t other) {
   array_.reserve(array);
   if (other != 0) {
     hash_.reserve(other);
-    if (slots_.size() < 2 * other + 2) rebuild_index(2 * other + 2);
+    if (other > kLinearKeys && slots_.size() < 2 * other + 2) rebuild_index(2 * other + 2);
   }
 }
 

@@ -157,6 +157,8 @@ class Table {
 
  private:
   static constexpr std::size_t kNoEntry = static_cast<std::size_t>(-1);
+  // Up to this many other keys are found by a scan, without an index.
+  static constexpr std::size_t kLinearKeys = 8;
   // The slot of `key` in slots_, or of the empty slot where it would go.
   std::size_t find_slot(const Value& key, std::size_t hash) const;
   std::size_t find_entry(const Value& key) const;  // index into hash_, or kNoEntry
@@ -166,7 +168,8 @@ class Table {
   // Other keys in order of first setting; a removed key stays as a nil
   // value until the next rebuild, so that its slot keeps probe chains whole.
   std::vector<std::pair<Value, Value>> hash_;
-  // Open addressing over hash_: 0 is empty, else entry index + 1.
+  // Open addressing over hash_ (none while the table is small): 0 is empty,
+  // else entry index + 1.
   std::vector<std::uint32_t> slots_;
   std::size_t hash_live_ = 0;
 };
