@@ -2,6 +2,7 @@
 // the places on the pages.
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <functional>
 #include <numeric>
 
@@ -431,7 +432,81 @@ void choose_offsets(Plan& plan, Generator& gen) {
     px[i] = s.pin_x;
     py[i] = s.pin_y;
   }
-  for (const auto& a : plan.attains) {
+  std::vector<Attain> attains = plan.attains;
+  for (const auto& q : plan.quotas) {
+    // Bounds that make a row meet the condition, or fail it.
+    const double step = 1e-6;
+    auto meet = [&](bool yes) {
+      double v = q.condition.value;
+      double lo = -1e18, hi = 1e18;
+      switch (q.condition.op) {
+        case Condition::gt: yes ? lo = v + step : hi = v; break;
+        case Condition::ge: yes ? lo = v : hi = v - step; break;
+        case Condition::lt: yes ? hi = v - step : lo = v; break;
+        case Condition::le: yes ? hi = v : lo = v + step; break;
+        case Condition::eq: if (yes) lo = hi = v; break;
+        case Condition::ne: break;
+      }
+      return OffsetBound{q.measure, lo, hi, q.why};
+    };
+    bool x = x_axis_of(q.measure);
+    std::map<int, int> weight;  // offset slot -> rows of the selection it holds
+    for (int row : q.rows) ++weight[plan.rows[row].offsets];
+    std::vector<int> open, weights;
+    int forced = 0;
+    std::vector<int> chosen;
+    for (auto [i, w] : weight) {
+      OffsetSlot trial = plan.offsets[i];
+      trial.bounds.push_back(meet(true));
+      for (const auto& [m, r] : q.rules) {
+        if (r.at_least || r.min) trial.bounds.push_back({m, r.at_least ? *r.at_least : *r.min, 1e18, q.why});
+        if (r.at_most || r.max) trial.bounds.push_back({m, -1e18, r.at_most ? *r.at_most : *r.max, q.why});
+      }
+      const PictureSlot& p = plan.pictures[plan.offsets[i].picture];
+      bool can_meet = !axis_choice(trial, p, x).values().empty();
+      OffsetSlot other = plan.offsets[i];
+      other.bounds.push_back(meet(false));
+      bool can_fail = q.condition.op == Condition::eq || !axis_choice(other, p, x).values().empty();
+      if (can_meet && can_fail) {
+        open.push_back(i);
+        weights.push_back(w);
+      } else if (can_meet) {
+        chosen.push_back(i);
+        forced += w;
+      } else if (!can_fail) {
+        fail(plan, q.why + ": a row can neither meet nor fail the condition on " + std::string(to_string(q.measure)));
+      }
+    }
+    auto take = pick_subset(weights, std::nullopt, q.count - forced, gen);
+    if (!take) fail(plan, q.why + ": no choice of rows gives " + std::to_string(q.count) + " rows");
+    for (std::size_t k = 0; k < open.size(); ++k)
+      if ((*take)[k]) chosen.push_back(open[k]);
+    std::vector<int> chosen_rows;
+    for (const auto& [i, w] : weight) {
+      bool yes = std::count(chosen.begin(), chosen.end(), i) > 0;
+      OffsetSlot& s = plan.offsets[i];
+      s.bounds.push_back(meet(yes));
+      if (yes) {
+        for (const auto& [m, r] : q.rules) {
+          if (r.at_least || r.min) s.bounds.push_back({m, r.at_least ? *r.at_least : *r.min, 1e18, q.why});
+          if (r.at_most || r.max) s.bounds.push_back({m, -1e18, r.at_most ? *r.at_most : *r.max, q.why});
+        }
+        for (int row : q.rows)
+          if (plan.rows[row].offsets == i) chosen_rows.push_back(row);
+      }
+    }
+    for (const auto& [m, r] : q.rules) {
+      if (r.min) attains.push_back({m, *r.min, chosen_rows, q.why});
+      if (r.max) attains.push_back({m, *r.max, chosen_rows, q.why});
+    }
+  }
+  for (std::size_t i = 0; i < n; ++i) {  // the quotas' bounds count from here on
+    const OffsetSlot& s = plan.offsets[i];
+    const PictureSlot& p = plan.pictures[s.picture];
+    ax[i] = axis_choice(s, p, true);
+    ay[i] = axis_choice(s, p, false);
+  }
+  for (const auto& a : attains) {
     if (a.measure == Measure::width || a.measure == Measure::height) continue;
     bool x = x_axis_of(a.measure);
     std::vector<int> slots;

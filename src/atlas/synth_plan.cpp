@@ -265,6 +265,18 @@ class Planner {
         if (m == Measure::x || m == Measure::y || m == Measure::x_end || m == Measure::y_end)
           page_rule(*spec, m, r, label, group, true);
     }
+    if (!group && !f.rows.where.empty() && f.rows.where.size() == 1 && f.count && f.count->is &&
+        offset_measure(f.rows.where[0].first) && f.rows.where[0].second.op != Condition::ne) {
+      Selector place = f.rows;
+      place.where.clear();
+      if (structural(place)) {
+        Plan::Quota q{select(place), f.rows.where[0].first, f.rows.where[0].second, static_cast<int>(*f.count->is), {}, label};
+        for (const auto& [m, r] : f.values)
+          if (offset_measure(m)) q.rules.push_back({m, r});
+        plan_.quotas.push_back(std::move(q));
+        return;
+      }
+    }
     if (!structural(f.rows)) return;
     std::vector<int> rows = select(f.rows);
     if (rows.empty()) return;

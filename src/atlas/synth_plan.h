@@ -124,6 +124,17 @@ struct Plan {
   PageSpec whole;  // over all rows: every page keeps its bounds, the first page used reaches its extremes
   std::vector<Attain> attains;
   std::vector<Residues> residues;
+  // So many rows of a selection meet a condition on where they lie around the
+  // anchor point, and the others do not.
+  struct Quota {
+    std::vector<int> rows;
+    Measure measure;
+    Condition condition;
+    int count = 0;
+    std::vector<std::pair<Measure, ValueRule>> rules;  // of the rows that meet it
+    std::string why;
+  };
+  std::vector<Quota> quotas;
   std::vector<int> break_half_rows;  // a selection in which some row must break the rule
   std::string break_half_why;
   std::optional<std::string> same_as;

@@ -83,6 +83,15 @@ atlas::Catalogue catalogue_with_monsters() {
        {"label": "pictures", "pictures": 40},
        {"label": "sizes", "width": [114, 200], "height": [196, 286]},
        {"label": "page", "rows": {"page": 1}, "reach": [1848, 2048], "x": {"min": 148}, "y": {"min": 188}, "min_gap": 2}
+     ]},
+    {"id": "7007", "kind": "monster", "pages": 1,
+     "rows_per_facing": {"stand": 4, "run": 4, "attack1": 6, "attack2": 6}, "attack2": "copy",
+     "figures": [
+       {"label": "sizes", "width": [48, 100], "height": [58, 96]},
+       {"label": "halves", "half_pixel": true},
+       {"label": "anchor point below the picture", "rows": {"where": {"bottom": {"gt": 0}}}, "count": 26, "bottom": {"max": 7}},
+       {"label": "never beside or below it", "left": {"at_most": 0}, "right": {"at_least": 0}, "top": {"at_least": 0}},
+       {"label": "reach", "rows": {"page": 1}, "reach": [508, 810], "min_gap": 2, "x": {"min": 0}, "y": {"min": 0}}
      ]}
   ]})"});
   return atlas::parse_catalogue(files);
