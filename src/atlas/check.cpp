@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -44,8 +45,15 @@ void file_findings(const Catalogue& catalogue, std::vector<Finding> findings, Ch
     const KnownException* known = nullptr;
     for (const auto& t : catalogue.tables)
       if (t.id == f.table) known = t.exception_for(f.figure);
+    // A group's exceptions speak of the group's own figures only.
     for (const auto& [file, e] : catalogue.group_exceptions)
-      if (!known && e.figure == f.figure) known = &e;
+      if (!known && e.figure == f.figure)
+        for (const auto& g : catalogue.group_figures) {
+          std::string together;
+          for (const auto& t : g.tables) together += (together.empty() ? "" : "+") + t;
+          if (g.label == e.figure && (std::count(g.tables.begin(), g.tables.end(), f.table) || f.table == together))
+            known = &e;
+        }
     if (known) {
       f.reason = known->reason;
       report.known_exceptions.push_back(std::move(f));
