@@ -234,6 +234,19 @@ TEST(Checker, KnownExceptionsAreToldApartWithTheirReason) {
   }
 }
 
+TEST(Checker, AGroupsKnownExceptionCoversItsOwnFigureOnly) {
+  Catalogue catalogue = Base::get().catalogue;
+  catalogue.group_exceptions.push_back({"hair.json", {"hair ranges", "stated for the group, met by no table"}});
+  Case c{"group range", "12700", [](ActionTable& t) { row(t, "stand_up", 1).width = 44; }, {}, {}, "hair ranges", "stand_up", 1,
+         "width is 44, above its greatest value 42"};
+  CheckReport report = check_broken(c, catalogue);
+  EXPECT_TRUE(has(report.known_exceptions, c));
+  EXPECT_FALSE(has(report.failures, c));
+  // The table's own figure on the same row is no exception.
+  Case own{"own", "12700", {}, {}, {}, "sizes", "stand_up", 1, "width is 44, above its greatest value 22"};
+  EXPECT_TRUE(has(report.failures, own));
+}
+
 TEST(Checker, ATableModuleWithoutACatalogueEntryFails) {
   const Base& base = Base::get();
   test_atlas::TempDir dir;
