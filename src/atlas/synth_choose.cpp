@@ -93,10 +93,31 @@ void choose_rotations(Plan& plan, Generator& gen) {
   for (std::size_t k = 0; k < free.size(); ++k) plan.pictures[free[k]].rotated = (*take)[k] ? 1 : 0;
 }
 
+int spread_cost(const Plan& plan) {
+  int cost = 0;
+  for (const auto& s : plan.spreads) {
+    int several = 0;
+    std::vector<int> all_pages;
+    for (const auto& g : s.groups) {
+      std::vector<int> pages;
+      for (int row : g) pages.push_back(plan.pictures[plan.rows[row].picture].page);
+      std::sort(pages.begin(), pages.end());
+      pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+      if (s.distinct) cost += std::abs(static_cast<int>(pages.size()) - *s.distinct);
+      several += pages.size() > 1;
+      all_pages.insert(all_pages.end(), pages.begin(), pages.end());
+    }
+    if (s.several) cost += std::abs(several - *s.several);
+    for (int p : s.reach_pages) cost += std::count(all_pages.begin(), all_pages.end(), p) == 0;
+  }
+  return cost;
+}
+
 void choose_pages(Plan& plan, Generator& gen) {
   const int pages = static_cast<int>(plan.pages.size());
   std::vector<int> free;
   std::vector<int> rows_on(pages + 1, 0), pictures_on(pages + 1, 0);
+  auto allowed = [&](const PictureSlot& p, int pg) { return pg >= p.page_lo && pg <= p.page_hi; };
   for (std::size_t i = 0; i < plan.pictures.size(); ++i) {
     PictureSlot& p = plan.pictures[i];
     if (p.page_pin) {
@@ -105,6 +126,9 @@ void choose_pages(Plan& plan, Generator& gen) {
       rows_on[p.page] += multiplicity(p);
       pictures_on[p.page] += 1;
     } else {
+      bool any = false;
+      for (int pg = 1; pg <= pages; ++pg) any = any || allowed(p, pg);
+      if (!any) fail(plan, "a picture has no page between " + std::to_string(p.page_lo) + " and " + std::to_string(p.page_hi));
       free.push_back(static_cast<int>(i));
     }
   }
@@ -115,8 +139,9 @@ void choose_pages(Plan& plan, Generator& gen) {
       open.push_back(pg);
       continue;
     }
-    std::vector<int> weights;
-    for (int i : free) weights.push_back(multiplicity(plan.pictures[i]));
+    std::vector<int> candidates, rest, weights;
+    for (int i : free) (allowed(plan.pictures[i], pg) ? candidates : rest).push_back(i);
+    for (int i : candidates) weights.push_back(multiplicity(plan.pictures[i]));
     std::optional<int> rows, pictures;
     if (spec.rows) rows = *spec.rows - rows_on[pg];
     if (spec.pictures) pictures = *spec.pictures - pictures_on[pg];
@@ -125,22 +150,65 @@ void choose_pages(Plan& plan, Generator& gen) {
       fail(plan, "page " + std::to_string(pg) + ": no choice of pictures gives " +
                      (spec.rows ? std::to_string(*spec.rows) + " rows" : std::string("its rows")) +
                      (spec.pictures ? " and " + std::to_string(*spec.pictures) + " pictures" : std::string()));
-    std::vector<int> rest;
-    for (std::size_t k = 0; k < free.size(); ++k) {
-      if ((*take)[k]) plan.pictures[free[k]].page = pg;
-      else rest.push_back(free[k]);
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+      if ((*take)[k]) plan.pictures[candidates[k]].page = pg;
+      else rest.push_back(candidates[k]);
     }
     free = rest;
   }
-  if (open.empty()) {
-    if (!free.empty()) fail(plan, "the page figures place " + std::to_string(plan.pictures.size() - free.size()) + " of the " + std::to_string(plan.pictures.size()) + " pictures");
-    return;
-  }
+  if (open.empty() && !free.empty())
+    fail(plan, "the page figures place " + std::to_string(plan.pictures.size() - free.size()) + " of the " + std::to_string(plan.pictures.size()) + " pictures");
+  std::vector<int> movable = free;  // pictures on pages without counts may move freely
   gen.shuffle(free);
-  std::size_t k = 0;
-  for (int pg : open)  // every page is used
-    if (pictures_on[pg] == 0 && k < free.size()) plan.pictures[free[k++]].page = pg;
-  for (; k < free.size(); ++k) plan.pictures[free[k]].page = open[gen.below(open.size())];
+  for (int pg : open) {  // every page is used
+    if (pictures_on[pg] != 0) continue;
+    for (std::size_t k = 0; k < free.size(); ++k)
+      if (allowed(plan.pictures[free[k]], pg)) {
+        plan.pictures[free[k]].page = pg;
+        ++pictures_on[pg];
+        free.erase(free.begin() + static_cast<long>(k));
+        break;
+      }
+  }
+  for (int i : free) {
+    std::vector<int> fits;
+    for (int pg : open)
+      if (allowed(plan.pictures[i], pg)) fits.push_back(pg);
+    if (fits.empty()) fail(plan, "a picture fits none of the pages left for it");
+    plan.pictures[i].page = fits[gen.below(fits.size())];
+  }
+  if (plan.spreads.empty() || pages < 2) return;
+  // How the lists spread over the pages: swap pictures of equal weight
+  // between pages (which keeps every page's counts), or move pictures among
+  // pages without counts, while that spreads the lists no worse.
+  std::vector<int> pieces;
+  for (std::size_t i = 0; i < plan.pictures.size(); ++i)
+    if (!plan.pictures[i].page_pin) pieces.push_back(static_cast<int>(i));
+  std::vector<char> loose(plan.pictures.size(), 0);
+  for (int i : movable)
+    if (std::count(open.begin(), open.end(), plan.pictures[i].page)) loose[i] = 1;
+  int cost = spread_cost(plan);
+  for (int step = 0; step < 40000 && cost > 0 && !pieces.empty(); ++step) {
+    PictureSlot& a = plan.pictures[pieces[gen.below(pieces.size())]];
+    if (loose[&a - plan.pictures.data()] && open.size() > 1 && gen.chance(0.3)) {
+      int before = a.page, to = open[gen.below(open.size())];
+      if (to == before || !allowed(a, to)) continue;
+      int left = 0;
+      for (const auto& p : plan.pictures) left += p.page == before;
+      if (left < 2) continue;  // the page stays used
+      a.page = to;
+      int c = spread_cost(plan);
+      if (c <= cost) cost = c;
+      else a.page = before;
+      continue;
+    }
+    PictureSlot& b = plan.pictures[pieces[gen.below(pieces.size())]];
+    if (a.page == b.page || multiplicity(a) != multiplicity(b) || !allowed(a, b.page) || !allowed(b, a.page)) continue;
+    std::swap(a.page, b.page);
+    int c = spread_cost(plan);
+    if (c <= cost) cost = c;
+    else std::swap(a.page, b.page);
+  }
 }
 
 // The spec that holds for page `pg`: its own, with the bounds over all rows,

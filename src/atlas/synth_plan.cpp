@@ -280,6 +280,9 @@ class Planner {
     if (!structural(f.rows)) return;
     std::vector<int> rows = select(f.rows);
     if (rows.empty()) return;
+    per_list_ = f.per == Figure::Per::list;
+    if (f.multi_page_lists && f.multi_page_lists->is && !group)
+      plan_.spreads.push_back({by_list(rows), std::nullopt, static_cast<int>(*f.multi_page_lists->is), {}, label});
     if (f.half_pixel && *f.half_pixel != HalfPixel::broken)
       for (int r : rows) {
         OffsetSlot& s = plan_.offsets[plan_.rows[r].offsets];
@@ -335,6 +338,21 @@ class Planner {
         for (int row : rows) pin(row, *r.is);
       if (r.sequence && !group)
         for (std::size_t i = 0; i < rows.size() && i < r.sequence->size(); ++i) pin(rows[i], (*r.sequence)[i]);
+      if (m == Measure::page && bounded)
+        for (int row : rows) {
+          PictureSlot& p = plan_.pictures[plan_.rows[row].picture];
+          p.page_lo = std::max(p.page_lo, static_cast<int>(std::ceil(lo)));
+          p.page_hi = std::min(p.page_hi, static_cast<int>(std::floor(hi)));
+        }
+      if (m == Measure::page && !group && (r.min || r.max || r.distinct)) {
+        Plan::PageSpread spread;
+        spread.why = label;
+        spread.groups = per_list_ ? by_list(rows) : std::vector<std::vector<int>>{rows};
+        if (r.distinct) spread.distinct = static_cast<int>(*r.distinct);
+        if (r.min) spread.reach_pages.push_back(static_cast<int>(*r.min));
+        if (r.max) spread.reach_pages.push_back(static_cast<int>(*r.max));
+        plan_.spreads.push_back(std::move(spread));
+      }
       return;
     }
     if (m == Measure::anchor_inside) {
@@ -382,6 +400,15 @@ class Planner {
     }
   }
 
+  std::vector<std::vector<int>> by_list(const std::vector<int>& rows) const {
+    std::map<int, std::vector<int>> lists;
+    for (int r : rows) lists[plan_.rows[r].list].push_back(r);
+    std::vector<std::vector<int>> out;
+    for (auto& [_, l] : lists) out.push_back(std::move(l));
+    return out;
+  }
+
+  bool per_list_ = false;
   const TableEntry& e_;
   const Catalogue& c_;
   const LoadedTables& made_;

@@ -34,6 +34,7 @@ struct PictureSlot {
   std::vector<int> rows;
   Limits width_limits, height_limits;
   std::optional<int> rotated_pin, page_pin, x_pin, y_pin;
+  int page_lo = 1, page_hi = 1 << 20;
   bool width_set = false, height_set = false;  // chosen already (pins, extremes)
   // Chosen.
   int rotated = 0, page = 1, width = 0, height = 0, x = 0, y = 0;
@@ -135,6 +136,15 @@ struct Plan {
     std::string why;
   };
   std::vector<Quota> quotas;
+  // How the rows of lists spread over the pages.
+  struct PageSpread {
+    std::vector<std::vector<int>> groups;  // rows, one group per list (or per selection)
+    std::optional<int> distinct;           // pages each group draws on
+    std::optional<int> several;            // groups that draw on more than one page
+    std::vector<int> reach_pages;          // pages the rows of all groups together must draw on
+    std::string why;
+  };
+  std::vector<PageSpread> spreads;
   std::vector<int> break_half_rows;  // a selection in which some row must break the rule
   std::string break_half_why;
   std::optional<std::string> same_as;

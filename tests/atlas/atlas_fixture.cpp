@@ -92,6 +92,21 @@ atlas::Catalogue catalogue_with_monsters() {
        {"label": "anchor point below the picture", "rows": {"where": {"bottom": {"gt": 0}}}, "count": 26, "bottom": {"max": 7}},
        {"label": "never beside or below it", "left": {"at_most": 0}, "right": {"at_least": 0}, "top": {"at_least": 0}},
        {"label": "reach", "rows": {"page": 1}, "reach": [508, 810], "min_gap": 2, "x": {"min": 0}, "y": {"min": 0}}
+     ]},
+    {"id": "7008", "kind": "monster", "pages": 3,
+     "rows_per_facing": {"stand": 4, "run": 3, "attack1": 7, "attack2": 1}, "attack2": "first_row",
+     "figures": [
+       {"label": "sizes", "width": [160, 558], "height": [206, 366]},
+       {"label": "page 1", "rows": {"page": 1}, "count": 26, "pictures": 24, "reach": [2038, 1964]},
+       {"label": "page 2", "rows": {"page": 2}, "count": 21, "pictures": 19, "reach": [1464, 2020]},
+       {"label": "page 3", "rows": {"page": 3}, "count": 28, "pictures": 27, "reach": [1716, 2042]},
+       {"label": "lists over several pages", "multi_page_lists": 12},
+       {"label": "one page", "rows": {"key": ["stand_up", "stand_right", "run_up"]}, "per": "list", "page": {"distinct": 1}},
+       {"label": "three pages", "rows": {"key": ["attack1_right", "attack1_downright", "attack1_down"]}, "per": "list",
+        "page": {"distinct": 3}},
+       {"label": "two pages", "rows": {"key": ["stand_downright", "stand_down", "run_*", "attack1_up", "attack1_upright"],
+        "not": "run_up"}, "per": "list", "page": {"distinct": 2}},
+       {"label": "attack1_right pages", "rows": "attack1_right", "page": {"sequence": [1, 3, 3, 2, 3, 3, 3]}}
      ]}
   ]})"});
   return atlas::parse_catalogue(files);

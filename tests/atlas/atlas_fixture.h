@@ -20,12 +20,13 @@ struct TempDir {
 std::string read_file(const std::filesystem::path& p);
 void write_file(const std::filesystem::path& p, const std::string& text);
 
-// The built-in catalogue and seven monster tables 7001 to 7007 of our own:
+// The built-in catalogue and eight monster tables 7001 to 7008 of our own:
 // two pages, a short list, a declared repeat, a page order, the half-pixel
 // rule; a stand-and-run table; a copy of it under another id; uniform frames
 // in a grid with empty lists; offsets in twentieths; rows drawn like others
 // with pictures of their own, on a page that starts away from its corner; a
-// count of rows whose picture lies above the anchor point.
+// count of rows whose picture lies above the anchor point; lists spread over
+// three pages as told.
 atlas::Catalogue catalogue_with_monsters();
 
 }  // namespace startline::test_atlas
