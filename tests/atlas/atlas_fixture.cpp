@@ -104,8 +104,8 @@ atlas::Catalogue catalogue_with_monsters() {
        {"label": "one page", "rows": {"key": ["stand_up", "stand_right", "run_up"]}, "per": "list", "page": {"distinct": 1}},
        {"label": "three pages", "rows": {"key": ["attack1_right", "attack1_downright", "attack1_down"]}, "per": "list",
         "page": {"distinct": 3}},
-       {"label": "two pages", "rows": {"key": ["stand_downright", "stand_down", "run_*", "attack1_up", "attack1_upright"],
-        "not": "run_up"}, "per": "list", "page": {"distinct": 2}},
+       {"label": "two pages", "rows": {"key": ["stand_downright", "stand_down", "run_upright", "run_right", "run_downright",
+        "run_down", "attack1_up", "attack1_upright"]}, "per": "list", "page": {"distinct": 2}},
        {"label": "attack1_right pages", "rows": "attack1_right", "page": {"sequence": [1, 3, 3, 2, 3, 3, 3]}}
      ]}
   ]})"});
