@@ -42,7 +42,8 @@ std::string animation_module(int rows) {
 }
 
 std::string config_module(int entries) {
-  std::mt19937 rng(7);
+  std::mt19937 engine(7);
+  auto rng = [&] { return static_cast<unsigned>(engine()); };
   std::string out = "-- settings\nConfig = {}\n";
   char buf[200];
   for (int i = 0; i < entries; ++i) {
