@@ -1,45 +1,30 @@
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/run_program.h"
+
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using startline::testing_support::run_startline;
 
 struct CliRun {
   int status = -1;
   std::vector<std::string> lines;
 };
 
-std::string quoted(const std::string& arg) {
-  std::string out = "'";
-  for (char c : arg) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-// Runs the CLI with these arguments; stdout split into lines, stderr dropped.
+// Runs the CLI with these arguments; stdout split into lines.
 CliRun run_cli(const std::vector<std::string>& args) {
-  std::string cmd = quoted(STARTLINE_CLI);
-  for (const auto& a : args) cmd += " " + quoted(a);
-  cmd += " 2>/dev/null";
-  CliRun r;
-  FILE* out = popen(cmd.c_str(), "r");
-  if (!out) return r;
-  std::string all;
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, out)) > 0;) all.append(buf, n);
-  int status = pclose(out);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  for (std::size_t start = 0; start < all.size();) {
-    std::size_t end = all.find('\n', start);
-    if (end == std::string::npos) end = all.size();
-    r.lines.push_back(all.substr(start, end - start));
+  auto run = run_startline(args);
+  CliRun r{run.exit_code, {}};
+  for (std::size_t start = 0; start < run.out.size();) {
+    std::size_t end = run.out.find('\n', start);
+    if (end == std::string::npos) end = run.out.size();
+    r.lines.push_back(run.out.substr(start, end - start));
     start = end + 1;
   }
   return r;
