@@ -21,6 +21,7 @@
 #include "platform/native/download_service.h"
 #include "platform/native/install.h"
 #include "platform/script/make.h"
+#include "support/run_program.h"
 
 namespace fs = std::filesystem;
 using startline::script::Host;
@@ -125,14 +126,14 @@ void BM_CurlTool(benchmark::State& state) {
     for (const auto& rel : b.paths)
       cfg << "url = \"" << b.url(rel) << "\"\noutput = \"" << (b.root / "curl" / rel).string() << "\"\n";
   }
-  std::string command = "curl --parallel --parallel-max 16 --no-progress-meter --silent --show-error --fail --create-dirs -K '" +
-                        config.string() + "'";
+  const std::vector<std::string> args{"--parallel", "--parallel-max", "16", "--no-progress-meter", "--silent",
+                                      "--show-error", "--fail", "--create-dirs", "-K", config.string()};
   for (auto _ : state) {
     fs::remove_all(b.root / "curl");
     auto start = std::chrono::steady_clock::now();
-    int rc = std::system(command.c_str());
+    auto curl = startline::testing_support::run_program("curl", args);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (rc != 0) state.SkipWithError("curl failed");
+    if (curl.exit_code != 0) state.SkipWithError(("curl failed: " + curl.err).c_str());
     check_complete(state, b.root / "curl");
     curl_seconds.push_back(seconds);
     state.SetIterationTime(seconds);
