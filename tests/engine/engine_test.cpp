@@ -3,14 +3,14 @@
 #include <thread>
 
 #include "platform/engine/runtime.h"
-#include "support/start_fixture.h"
+#include "support/files.h"
 
 namespace startline::engine {
 namespace {
 
-using test_start::read_file;
-using test_start::ScratchDir;
-using test_start::write_file;
+using testing_support::read_file;
+using testing_support::ScratchDir;
+using testing_support::write_file;
 
 TEST(FileUtils, SearchPathsFrontWinsAndLookupsAreCachedUntilPurged) {
   ScratchDir res, data;

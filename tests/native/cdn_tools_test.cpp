@@ -1,19 +1,20 @@
 // Publishing a start-file tree, serving it, and the native services reading
 // what was published: the road the start-up takes, without the start-up.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <thread>
+#include <csignal>
 
 #include "native_client.h"
 #include "platform/native/cdn_publish.h"
 #include "platform/native/safe_path.h"
 #include "support/cdn_server.h"
+#include "support/run_program.h"
 
 namespace startline::test_native {
 namespace {
+
+using testing_support::BackgroundProgram;
+using testing_support::run_startline;
 
 TEST(StartFilePaths, OnlyPathsThatStayInsideTheirFolder) {
   struct Case {
@@ -35,7 +36,8 @@ TEST(CdnPublish, VersionsAreTheFirstTwelveDigitsOfTheSha256) {
 }
 
 TEST(CdnPublish, WritesTheFilesAndAManifestArchiveTheClientCanRead) {
-  fs::path src = scratch_dir("src"), out = scratch_dir("out") / "published";
+  ScratchDir src_dir("native-src"), out_dir("native-out");
+  fs::path src = src_dir.path(), out = out_dir.path() / "published";
   write_file(src / "config.lua", "return {}");
   write_file(src / "UI" / "start" / "load" / "bg_in.jpg", "not really a picture");
   write_file(src / "scripts" / "start" / "startUI" / "sysDlgLayer.lua", "dialog \"quoted\"");
@@ -73,12 +75,11 @@ TEST(CdnPublish, WritesTheFilesAndAManifestArchiveTheClientCanRead) {
     EXPECT_EQ(manifest.get(Value(path)), Value(version)) << path;
     EXPECT_EQ(version, native::content_version(read_file(src / path)));
   }
-  fs::remove_all(src);
-  fs::remove_all(out.parent_path());
 }
 
 TEST(CdnPublish, RefusesAPathThatIsNotAStartFilePathAndWritesNothing) {
-  fs::path src = scratch_dir("src"), out = scratch_dir("out") / "published";
+  ScratchDir src_dir("native-src"), out_dir("native-out");
+  fs::path src = src_dir.path(), out = out_dir.path() / "published";
   write_file(src / "good.lua", "ok");
   write_file(src / "UI" / "bad\\name.png", "backslash");
   native::PublishResult r = native::publish_start_files(src, out);
@@ -89,49 +90,33 @@ TEST(CdnPublish, RefusesAPathThatIsNotAStartFilePathAndWritesNothing) {
 
   native::PublishResult inside = native::publish_start_files(src, src / "out");
   EXPECT_FALSE(inside.ok);
-  fs::remove_all(src);
-  fs::remove_all(out.parent_path());
 }
 
 // The command itself: publish, then serve until SIGTERM.
 TEST(CdnCommand, PublishesAndServesUntilTerminated) {
   if (!fs::exists(STARTLINE_CLI)) GTEST_SKIP() << "startline is not built";
-  fs::path src = scratch_dir("src"), work = scratch_dir("cli");
-  write_file(src / "config.lua", "return {}");
-  std::string cli = STARTLINE_CLI;
-  std::string publish = "'" + cli + "' cdn publish '" + src.string() + "' '" + (work / "out").string() + "' > '" +
-                        (work / "publish.txt").string() + "' 2>&1";
-  ASSERT_EQ(std::system(publish.c_str()), 0) << read_file(work / "publish.txt");
-  EXPECT_NE(read_file(work / "publish.txt").find(native::content_version("return {}") + " config.lua"),
-            std::string::npos);
+  ScratchDir src("native-src"), work("native-cli");
+  write_file(src.path() / "config.lua", "return {}");
+  auto publish = run_startline({"cdn", "publish", src.str(), (work.path() / "out").string()});
+  ASSERT_EQ(publish.exit_code, 0) << publish.out << publish.err;
+  EXPECT_NE(publish.out.find(native::content_version("return {}") + " config.lua"), std::string::npos) << publish.out;
 
   int port = test_cdn::closed_port();
-  std::string log = (work / "serve.log").string();
-  pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    std::freopen(log.c_str(), "w", stderr);
-    ::execl(cli.c_str(), cli.c_str(), "cdn", "serve", (work / "out").c_str(), "--port", std::to_string(port).c_str(),
-            static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
+  BackgroundProgram serve(STARTLINE_CLI, {"cdn", "serve", (work.path() / "out").string(), "--port", std::to_string(port)});
+  ASSERT_TRUE(serve.started());
   NativeClient c;
-  auto serving = [&] { return read_file(log).find("serving") != std::string::npos; };
-  for (int i = 0; i < 200 && !serving(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  serve.wait_for_err("serving", std::chrono::seconds(5));
   ScriptDownloader d(c);
   d.download("http://127.0.0.1:" + std::to_string(port) + "/varnel/start/android/config.lua",
              (c.writable / "config.lua").string());
   EXPECT_TRUE(d.wait_for(1));
-  ::kill(pid, SIGTERM);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  serve.signal(SIGTERM);
+  auto served = serve.wait();
+  EXPECT_EQ(served.exit_code, 0);
   ASSERT_EQ(d.reports->size(), 1u);
   EXPECT_EQ(d.reports->at(0).state, 0);
   EXPECT_EQ(read_file(c.writable / "config.lua"), "return {}");
-  EXPECT_NE(read_file(log).find("GET /varnel/start/android/config.lua 200"), std::string::npos) << read_file(log);
-  fs::remove_all(src);
-  fs::remove_all(work);
+  EXPECT_NE(served.err.find("GET /varnel/start/android/config.lua 200"), std::string::npos) << served.err;
 }
 
 }  // namespace

@@ -2,20 +2,17 @@
 // own, and helpers that drive a downloader the way the start-up does.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
+#include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "platform/engine/runtime.h"
 #include "platform/native/install.h"
 #include "platform/script/make.h"
+#include "support/files.h"
 
 namespace startline::test_native {
 
@@ -23,54 +20,20 @@ namespace fs = std::filesystem;
 using script::Host;
 using script::Value;
 
-inline fs::path scratch_dir(const char* what) {
-  static std::atomic<int> counter{0};
-  fs::path p = fs::temp_directory_path() /
-               (std::string("startline-native-") + what + "-" + std::to_string(::getpid()) + "-" +
-                std::to_string(counter++));
-  fs::remove_all(p);
-  fs::create_directories(p);
-  return p;
-}
-
-inline void write_file(const fs::path& p, const std::string& bytes) {
-  if (p.has_parent_path()) fs::create_directories(p.parent_path());
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-inline std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  return buf.str();
-}
-
-// Names in a folder (recursively) that look like temporary files.
-inline std::vector<std::string> leftovers(const fs::path& dir) {
-  std::vector<std::string> out;
-  std::error_code ec;
-  if (!fs::exists(dir, ec)) return out;
-  for (const auto& e : fs::recursive_directory_iterator(dir))
-    if (e.path().filename().string().find(".part-") != std::string::npos) out.push_back(e.path().string());
-  return out;
-}
+using testing_support::leftovers;
+using testing_support::read_file;
+using testing_support::ScratchDir;
+using testing_support::write_file;
 
 struct NativeClient {
   explicit NativeClient(bool crash_reporter = false)
-      : resources(scratch_dir("res")), writable(scratch_dir("data")) {
+      : resources(resources_dir.path()), writable(writable_dir.path()) {
     engine::RuntimeSettings s;
     s.resources_root = resources;
     s.writable_path = writable;
     s.crash_reporter = crash_reporter;
     runtime = std::make_unique<engine::Runtime>(std::move(s));
     native::install(*runtime);
-  }
-  ~NativeClient() {
-    runtime.reset();
-    std::error_code ec;
-    fs::remove_all(resources, ec);
-    fs::remove_all(writable, ec);
   }
   Host& host() { return runtime->host(); }
   bool wait(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
@@ -83,9 +46,11 @@ struct NativeClient {
     return out;
   }
 
+  ScratchDir resources_dir{"native-res"};
+  ScratchDir writable_dir{"native-data"};
   fs::path resources;
   fs::path writable;
-  std::unique_ptr<engine::Runtime> runtime;
+  std::unique_ptr<engine::Runtime> runtime;  // goes before its folders
 };
 
 // One downloader object with a delegate that records what it is told.

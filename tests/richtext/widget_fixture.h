@@ -14,16 +14,14 @@
 #include "platform/ui/armature.h"
 #include "platform/ui/kit.h"
 #include "richtext/ui_extensions.h"
+#include "support/files.h"
 
 namespace startline::richtext::testing {
 
 inline engine::RuntimeSettings widget_settings() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   engine::RuntimeSettings s;
   s.resources_root = STARTLINE_RES_DIR;
-  s.writable_path = std::filesystem::path(::testing::TempDir()) / "startline-richtext" /
-                    (std::string(info->test_suite_name()) + "." + info->name());
-  std::filesystem::remove_all(s.writable_path);
+  s.writable_path = testing_support::path_for_current_test("startline-richtext");
   return s;
 }
 

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 
 #include "platform/script/error.h"
+#include "support/files.h"
 
 namespace startline::script {
 namespace {
@@ -26,24 +26,18 @@ std::string error_text(const std::function<void()>& body) {
 class HostModules : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("startline-host-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
     host_.set_file_finder([this](const std::string& relative) -> std::optional<std::string> {
       ++lookups_[relative];
-      fs::path p = dir_ / relative;
+      fs::path p = dir_.path() / relative;
       if (fs::exists(p)) return p.string();
       return std::nullopt;
     });
   }
-  void TearDown() override { fs::remove_all(dir_); }
   void write(const std::string& relative, const std::string& text) {
-    fs::create_directories((dir_ / relative).parent_path());
-    std::ofstream(dir_ / relative) << text;
+    testing_support::write_file(dir_.path() / relative, text);
   }
 
-  fs::path dir_;
+  testing_support::ScratchDir dir_{"host"};
   Host host_;
   std::map<std::string, int> lookups_;
 };
@@ -91,7 +85,7 @@ TEST_F(HostModules, NativeBeforeSearchersBeforeFiles) {
 TEST_F(HostModules, FailingDataModuleIsNotCachedAndNamesItsFile) {
   write("bad.lua", "A = 1\nB = f()");
   std::string err = error_text([&] { host_.require("bad"); });
-  EXPECT_EQ(err, (dir_ / "bad.lua").string() + ":2: calls are not allowed in a data module");
+  EXPECT_EQ(err, (dir_.path() / "bad.lua").string() + ":2: calls are not allowed in a data module");
   EXPECT_FALSE(host_.is_loaded("bad"));
   EXPECT_TRUE(host_.global("A").is_nil());
 }

@@ -13,16 +13,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using script::Value;
+using testing_support::leftovers;
 
 constexpr auto kLimit = std::chrono::seconds(20);
-
-std::vector<std::string> partial_files(const fs::path& dir) {
-  std::vector<std::string> out;
-  if (!fs::exists(dir)) return out;
-  for (const auto& e : fs::recursive_directory_iterator(dir))
-    if (e.path().filename().string().find(".part-") != std::string::npos) out.push_back(e.path().string());
-  return out;
-}
 
 class EndToEnd : public ::testing::Test {
  protected:
@@ -146,8 +139,8 @@ TEST_F(EndToEnd, FailedStartFileIsFetchedAgainWithTheWholeList) {
     // The other file of the batch is still installed while the dialog shows.
     ASSERT_TRUE(client_->runtime().run_until([&] { return fs::exists(download_dir() / "b/c/d.txt"); }, kLimit));
     EXPECT_FALSE(fs::exists(download_dir() / "a.txt"));
-    EXPECT_TRUE(partial_files(download_dir()).empty());
-    EXPECT_TRUE(partial_files(data_->path() / "app_download_temp").empty());
+    EXPECT_TRUE(leftovers(download_dir()).empty());
+    EXPECT_TRUE(leftovers(data_->path() / "app_download_temp").empty());
     cdn_.heal();
     ASSERT_TRUE(dialogs().press());
     ASSERT_TRUE(run_until_state_or_dialog());

@@ -5,26 +5,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <fstream>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
 
 namespace startline::test_cdn {
 
-namespace {
-fs::path fresh_dir() {
-  static std::atomic<int> counter{0};
-  fs::path p = fs::temp_directory_path() /
-               ("startline-cdn-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-  fs::remove_all(p);
-  fs::create_directories(p);
-  return p;
-}
-}  // namespace
-
-CdnFixture::CdnFixture() : own_root_(true), root_(fresh_dir()), server_(root_) {
+CdnFixture::CdnFixture() : own_root_(std::in_place, "cdn"), root_(own_root_->path()), server_(root_) {
   server_.set_keep_alive_timeout(std::chrono::seconds(1));
   server_.start();
 }
@@ -34,20 +21,10 @@ CdnFixture::CdnFixture(fs::path root) : root_(std::move(root)), server_(root_) {
   server_.start();
 }
 
-CdnFixture::~CdnFixture() {
-  server_.stop();
-  if (own_root_) {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-}
+CdnFixture::~CdnFixture() { server_.stop(); }
 
 void CdnFixture::put(const std::string& relative, const std::string& bytes) const {
-  fs::path p = root_ / relative;
-  fs::create_directories(p.parent_path());
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  if (!out) throw std::runtime_error("cannot write " + p.string());
+  testing_support::write_file(root_ / relative, bytes);
 }
 
 int closed_port() {

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "platform/native/cdn_server.h"
+#include "support/files.h"
 
 namespace startline::test_cdn {
 
@@ -37,7 +39,7 @@ class CdnFixture {
   void stop() { server_.stop(); }
 
  private:
-  bool own_root_ = false;
+  std::optional<testing_support::ScratchDir> own_root_;
   std::filesystem::path root_;
   native::CdnServer server_;
 };

@@ -1,12 +1,5 @@
 #include "support/start_fixture.h"
 
-#include <unistd.h>
-
-#include <atomic>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
-
 #include "platform/game/stand_ins.h"
 #include "platform/native/install.h"
 #include "platform/script/make.h"
@@ -18,34 +11,6 @@ namespace startline::test_start {
 
 using script::Host;
 using script::Value;
-
-ScratchDir::ScratchDir() {
-  static std::atomic<int> counter{0};
-  path_ = fs::temp_directory_path() /
-          ("startline-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-  fs::remove_all(path_);
-  fs::create_directories(path_);
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ec;
-  fs::remove_all(path_, ec);
-}
-
-void write_file(const fs::path& path, const std::string& bytes) {
-  if (path.has_parent_path()) fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  if (!out) throw std::runtime_error("cannot write " + path.string());
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path.string());
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  return std::move(buf).str();
-}
 
 void copy_packaged_resources(const fs::path& dir) {
   fs::copy(STARTLINE_RES_DIR, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);

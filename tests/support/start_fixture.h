@@ -9,24 +9,14 @@
 #include <vector>
 
 #include "platform/engine/runtime.h"
+#include "support/files.h"
 
 namespace startline::test_start {
 
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  std::string str() const { return path_.string(); }
+using testing_support::read_file;
+using testing_support::ScratchDir;
+using testing_support::write_file;
 
- private:
-  std::filesystem::path path_;
-};
-
-void write_file(const std::filesystem::path& path, const std::string& bytes);
-std::string read_file(const std::filesystem::path& path);
 // Copies the packaged resources (res/) into `dir`.
 void copy_packaged_resources(const std::filesystem::path& dir);
 

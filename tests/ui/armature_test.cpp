@@ -1,4 +1,4 @@
-#include <fstream>
+#include <filesystem>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -45,9 +45,8 @@ TEST_F(KitTest, UnknownArmatureOrAnimationIsReportedAndFailsNothing) {
 
 TEST_F(KitTest, MissingOrMalformedArmatureFileRegistersNothing) {
   EXPECT_FALSE(kit.armatures().add_armature_file_info("UI/Armature/None/None.ExportJson"));
-  auto dir = std::filesystem::path(runtime.files().writable_path()) / "UI/Armature/Bad";
-  std::filesystem::create_directories(dir);
-  std::ofstream(dir / "Bad.ExportJson") << R"({"format": "startline-armature", "armatures": [{"name": "Bad"}]})";
+  testing_support::write_file(std::filesystem::path(runtime.files().writable_path()) / "UI/Armature/Bad/Bad.ExportJson",
+                              R"({"format": "startline-armature", "armatures": [{"name": "Bad"}]})");
   runtime.files().add_search_path(runtime.files().writable_path(), true);
   EXPECT_FALSE(kit.armatures().add_armature_file_info("UI/Armature/Bad/Bad.ExportJson"));
   EXPECT_FALSE(kit.armatures().armature("Bad"));

@@ -9,16 +9,14 @@
 
 #include "platform/engine/runtime.h"
 #include "platform/ui/kit.h"
+#include "support/files.h"
 
 namespace startline::ui::testing {
 
 inline engine::RuntimeSettings kit_settings(const std::filesystem::path& resources = STARTLINE_RES_DIR) {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   engine::RuntimeSettings s;
   s.resources_root = resources;
-  s.writable_path = std::filesystem::path(::testing::TempDir()) / "startline-ui" /
-                    (std::string(info->test_suite_name()) + "." + info->name());
-  std::filesystem::remove_all(s.writable_path);
+  s.writable_path = testing_support::path_for_current_test("startline-ui");
   return s;
 }
 
