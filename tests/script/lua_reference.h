@@ -125,21 +125,7 @@ inline std::vector<Value> reachable_tables(const Value& v) {
 }
 
 inline void release_tables(const Value& v) {
-  std::vector<TablePtr> all;
-  std::unordered_map<const Table*, bool> seen;
-  std::vector<Value> todo{v};
-  while (!todo.empty()) {
-    Value x = std::move(todo.back());
-    todo.pop_back();
-    if (!x.is_table() || seen[x.table_ptr().get()]) continue;
-    seen[x.table_ptr().get()] = true;
-    all.push_back(x.table_ptr());
-    x.as_table().for_each([&](const Value& k, const Value& item) {
-      todo.push_back(k);
-      todo.push_back(item);
-    });
-  }
-  for (auto& t : all) *t = Table();
+  for (const Value& t : reachable_tables(v)) *t.table_ptr() = Table();
 }
 
 // Deep comparison: types (integer and float apart), numbers by value (NaN
