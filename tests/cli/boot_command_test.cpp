@@ -3,7 +3,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/native/zip_write.h"
 #include "support/cdn_server.h"
 #include "support/run_program.h"
 #include "support/start_fixture.h"
@@ -23,11 +22,7 @@ class BootCommand : public ::testing::Test {
     serve("return { [\"a.txt\"] = \"2\" }\n");
     cdn_.put("a.txt", "A");
   }
-  void serve(const std::string& manifest) {
-    std::string error;
-    ASSERT_TRUE(native::write_zip((cdn_.root() / "version_start.ios").string(), {{"version_start.lua", manifest, {}}},
-                                  &error));
-  }
+  void serve(const std::string& manifest) { cdn_.put_archive("version_start.ios", {{"version_start.lua", manifest, {}}}); }
   std::vector<std::string> boot_args(std::vector<std::string> more = {}) {
     std::vector<std::string> args{"boot", "--resources", res_.str(), "--data", data_.str()};
     args.insert(args.end(), more.begin(), more.end());

@@ -4,7 +4,6 @@
 
 #include "platform/game/stand_ins.h"
 #include "platform/native/download_service.h"
-#include "platform/native/zip_write.h"
 #include "support/cdn_server.h"
 #include "support/start_fixture.h"
 
@@ -28,10 +27,7 @@ class EndToEnd : public ::testing::Test {
   }
   void set_packaged_manifest(const std::string& text) { write_file(res_.path() / "version_start.lua", text); }
   void serve_manifest(const std::string& text) {
-    std::string error;
-    ASSERT_TRUE(native::write_zip((cdn_.root() / "version_start.ios").string(), {{"version_start.lua", text, {}}},
-                                  &error))
-        << error;
+    cdn_.put_archive("version_start.ios", {{"version_start.lua", text, {}}});
   }
   TestClient& start(bool wait = true) {
     client_ = std::make_unique<TestClient>(res_.path(), ClientOptions{.fake_natives = false}, data_->path());
@@ -54,11 +50,7 @@ class EndToEnd : public ::testing::Test {
       out.push_back(l.sink == Line::Release && l.text.size() > 22 && l.text[0] == '[' ? l.text.substr(22) : l.text);
     return out;
   }
-  int runs() {
-    int n = 0;
-    for (const auto& e : client_->runtime().events()) n += e.kind == "start_run";
-    return n;
-  }
+  int runs() { return client_->count_events("start_run"); }
 
   test_cdn::CdnFixture cdn_;
   ScratchDir res_;
@@ -105,9 +97,7 @@ TEST_F(EndToEnd, NothingChangedFetchesOnlyTheArchive) {
   ASSERT_TRUE(started());
   EXPECT_EQ(cdn_.total_requests(), 1);
   EXPECT_EQ(runs(), 1);
-  int unzips = 0;
-  for (const auto& e : client_->runtime().events()) unzips += e.kind == "unzip";
-  EXPECT_EQ(unzips, 1);
+  EXPECT_EQ(client_->count_events("unzip"), 1);
 }
 
 TEST_F(EndToEnd, ArchiveFailureWaitsForThePress) {
@@ -213,11 +203,8 @@ TEST_F(EndToEnd, HostileManifestWritesNothingOutside) {
 }
 
 TEST_F(EndToEnd, ArchiveWithEscapingEntriesIsRefused) {
-  std::string error;
-  ASSERT_TRUE(native::write_zip((cdn_.root() / "version_start.ios").string(),
-                                {{"version_start.lua", "return { [\"a.txt\"] = \"9\" }", {}},
-                                 {"../../outside.txt", "x", {}}},
-                                &error));
+  cdn_.put_archive("version_start.ios",
+                   {{"version_start.lua", "return { [\"a.txt\"] = \"9\" }", {}}, {"../../outside.txt", "x", {}}});
   start();
   EXPECT_TRUE(started());  // a failed unzip hands over
   EXPECT_FALSE(fs::exists(data_->path() / "outside.txt"));

@@ -53,11 +53,7 @@ class UpdateFlow : public ::testing::Test {
     for (std::size_t i = from; i < fakes().downloads.size(); ++i) out.push_back(fakes().downloads[i].path.substr(temp().size() + 1));
     return out;
   }
-  int runs() {
-    int n = 0;
-    for (const auto& e : client_->runtime().events()) n += e.kind == "start_run";
-    return n;
-  }
+  int runs() { return client_->count_events("start_run"); }
 
   ScratchDir res_, data_;
   std::unique_ptr<TestClient> client_;

@@ -27,6 +27,12 @@ void CdnFixture::put(const std::string& relative, const std::string& bytes) cons
   testing_support::write_file(root_ / relative, bytes);
 }
 
+void CdnFixture::put_archive(const std::string& relative, const std::vector<native::ZipEntry>& entries) const {
+  std::string error;
+  if (!native::write_zip((root_ / relative).string(), entries, &error))
+    throw std::runtime_error("cannot write the archive " + relative + ": " + error);
+}
+
 int closed_port() {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};

@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/native/cdn_server.h"
+#include "platform/native/zip_write.h"
 #include "support/files.h"
 
 namespace startline::test_cdn {
@@ -23,8 +25,10 @@ class CdnFixture {
   CdnFixture& operator=(const CdnFixture&) = delete;
 
   const std::filesystem::path& root() const { return root_; }
-  // Writes a file of the served tree.
+  // Writes a file of the served tree; throws when it cannot.
   void put(const std::string& relative, const std::string& bytes) const;
+  // Writes a zip archive of the served tree; throws when it cannot.
+  void put_archive(const std::string& relative, const std::vector<native::ZipEntry>& entries) const;
   // The address of a served file, or of the tree ("http://127.0.0.1:PORT/varnel/start/android/").
   std::string url(const std::string& relative = "") const { return server_.base_url() + relative; }
   int port() const { return server_.port(); }

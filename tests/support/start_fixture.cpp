@@ -113,6 +113,12 @@ std::vector<std::string> TestClient::texts() const {
   return out;
 }
 
+int TestClient::count_events(const std::string& kind) const {
+  int n = 0;
+  for (const auto& e : runtime_->events()) n += e.kind == kind;
+  return n;
+}
+
 Value TestClient::launch() {
   Host::CallResult r = host().pcall([&] { host().require(start::kStartModule); }, Value());
   return r.ok ? Value() : r.error;

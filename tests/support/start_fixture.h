@@ -66,6 +66,8 @@ class TestClient {
   script::Host& host() { return runtime_->host(); }
   const std::vector<Line>& lines() const { return lines_; }
   std::vector<std::string> texts() const;
+  // How many events of this kind the runtime reported.
+  int count_events(const std::string& kind) const;
   void clear_lines() { lines_.clear(); }
   FakeNatives& fakes() { return *fakes_; }
   const std::filesystem::path& writable() const { return writable_; }
