@@ -18,6 +18,7 @@
 
 #include "atlas/catalogue.h"
 #include "atlas/loader.h"
+#include "atlas/synthesizer.h"
 
 // Live heap bytes of this process, for what the typed tables hold.
 static std::atomic<long long> g_live{0};
@@ -103,6 +104,22 @@ void BM_ReferenceInterpreter(benchmark::State& state) {
 BENCHMARK(BM_TypedThroughHost)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReferenceInterpreter)->Unit(benchmark::kMicrosecond);
 
+// Making one table from its catalogue entry (with the tables it is measured
+// against), checks of every attempt included.
+void BM_Synthesize(benchmark::State& state, std::string id) {
+  for (auto _ : state) {
+    auto made = synthesize(builtin_catalogue(), {id});
+    benchmark::DoNotOptimize(made.data());
+  }
+}
+
+void register_synthesis() {
+  for (const auto& t : builtin_catalogue().tables)
+    benchmark::RegisterBenchmark(("BM_Synthesize/" + t.id).c_str(), BM_Synthesize, t.id)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+}
+
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -140,6 +157,7 @@ void report_memory() {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  register_synthesis();
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   auto ours = reporter.times.find("BM_TypedThroughHost");
