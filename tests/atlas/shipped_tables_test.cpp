@@ -17,7 +17,7 @@ class Shipped : public ::testing::Test {
 TEST_F(Shipped, EveryTableHoldsItsFormatAndFigures) {
   CheckReport report = check_resources(builtin_catalogue(), STARTLINE_RES_DIR);
   for (const auto& f : report.failures) ADD_FAILURE() << f.text();
-  EXPECT_EQ(report.checked.size(), 4u);
+  EXPECT_EQ(report.checked.size(), builtin_catalogue().tables.size());
 }
 
 TEST_F(Shipped, LargeAndSmallIcons) {

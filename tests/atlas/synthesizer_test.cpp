@@ -25,10 +25,10 @@ TEST(Synthesizer, ShippedModulesAreWhatItMakes) {
   } catch (const std::exception& e) {
     FAIL() << e.what();
   }
-  ASSERT_EQ(written.size(), 4u);
-  for (const char* file : {"UI/itemIcon/Items.lua", "UI/itemIcon/ItemsSmall.lua", "config/action/hair/12700.lua",
-                           "config/action/hair/13700.lua"}) {
-    std::string made = test_atlas::read_file(out.path / file);
+  ASSERT_EQ(written.size(), builtin_catalogue().tables.size());
+  for (const auto& path : written) {
+    fs::path file = fs::relative(path, out.path);
+    std::string made = test_atlas::read_file(path);
     std::string shipped = test_atlas::read_file(fs::path(STARTLINE_RES_DIR) / file);
     EXPECT_FALSE(made.empty()) << file;
     EXPECT_EQ(made, shipped) << file << " drifted from the synthesizer: run `startline atlas synth`";
