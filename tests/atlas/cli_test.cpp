@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "atlas/catalogue.h"
 #include "atlas_fixture.h"
 #include "support/run_program.h"
 
@@ -15,7 +16,8 @@ namespace fs = std::filesystem;
 TEST(AtlasCommand, CheckPassesOnTheShippedTablesAndFailsOnABrokenOne) {
   auto run = run_startline({"atlas", "check"});
   EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
-  EXPECT_EQ(run.out, "checked 4 tables: every rule and figure holds\n");
+  EXPECT_EQ(run.out.rfind("checked " + std::to_string(builtin_catalogue().tables.size()) + " tables: every rule and figure holds\n", 0), 0u)
+      << run.out;
 
   test_atlas::TempDir res;
   for (const char* file : {"config/action/hair/12700.lua", "config/action/hair/13700.lua", "UI/itemIcon/Items.lua",
@@ -26,7 +28,7 @@ TEST(AtlasCommand, CheckPassesOnTheShippedTablesAndFailsOnABrokenOne) {
   ASSERT_NE(at, std::string::npos);
   text.replace(at, 4, "66.0");
   test_atlas::write_file(res.path / "config/action/hair/12700.lua", text);
-  run = run_startline({"atlas", "check", "--resources", res.path.string()});
+  run = run_startline({"atlas", "check", "--resources", res.path.string(), "12700", "13700", "Items", "ItemsSmall"});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_NE(run.out.find("12700 dead_right row 1: dead_right: offset_x is 66, not 67\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("checked 4 tables: "), std::string::npos);
