@@ -267,6 +267,47 @@ long long pick_size(const Limits& l, Generator& gen, int draws) {
   return -1;
 }
 
+// Exactly so many upright pictures are made square (a free side takes the
+// other's length) and every other picture loses its squareness.
+void make_squares(Plan& plan, Generator& gen, std::vector<char> held_width, std::vector<char> held_height,
+                  const std::vector<char>& linked) {
+  for (std::size_t i = 0; i < linked.size(); ++i)
+    if (linked[i]) held_width[i] = held_height[i] = 1;  // sizes shared with other pictures stay as they are
+  const int want = *plan.square_pictures;
+  std::vector<int> can;
+  int have = 0;
+  for (std::size_t i = 0; i < plan.pictures.size(); ++i) {
+    PictureSlot& p = plan.pictures[i];
+    if (p.width == p.height) {
+      if (p.rotated == 0 && have < want) {
+        ++have;
+        continue;
+      }
+      bool fixed = false;
+      for (int d : {1, -1, 2, -2, 3, -3}) {
+        if (!held_height[i] && p.height_limits.allows(p.height + d)) { p.height += d; fixed = true; break; }
+        if (!held_width[i] && p.width_limits.allows(p.width + d)) { p.width += d; fixed = true; break; }
+      }
+      if (!fixed) fail(plan, plan.square_why + ": a picture cannot leave its square size");
+      continue;
+    }
+    if (p.rotated != 0) continue;
+    bool by_height = !held_height[i] && p.height_limits.allows(p.width);
+    bool by_width = !held_width[i] && p.width_limits.allows(p.height);
+    if (by_height || by_width) can.push_back(static_cast<int>(i));
+  }
+  gen.shuffle(can);
+  for (int i : can) {
+    if (have >= want) break;
+    PictureSlot& p = plan.pictures[i];
+    if (!held_height[i] && p.height_limits.allows(p.width)) p.height = p.width;
+    else p.width = p.height;
+    ++have;
+  }
+  if (have != want)
+    fail(plan, plan.square_why + ": only " + std::to_string(have) + " pictures can be square");
+}
+
 void choose_sizes(Plan& plan, Generator& gen, const Bias& bias) {
   for (const auto& r : plan.ratios)
     for (int row : r.rows) {
@@ -375,6 +416,11 @@ void choose_sizes(Plan& plan, Generator& gen, const Bias& bias) {
       taken.push_back(pick);
     }
   }
+  std::vector<char> held_width(n), held_height(n);  // pinned or reaching an extreme
+  for (std::size_t i = 0; i < n; ++i) {
+    held_width[i] = plan.pictures[i].width_set;
+    held_height[i] = plan.pictures[i].height_set;
+  }
   for (auto& p : plan.pictures) {
     if (!p.width_set) {
       long long v = pick_size(p.width_limits, gen, bias.size_draws);
@@ -407,6 +453,12 @@ void choose_sizes(Plan& plan, Generator& gen, const Bias& bias) {
           break;
         }
     if (!moved) p.rotated = 0;  // the count of turned pictures then fails and says so
+  }
+  if (plan.square_pictures) {
+    std::vector<char> linked(n);
+    for (std::size_t i = 0; i < n; ++i)
+      linked[i] = members(width_group, static_cast<int>(i)).size() > 1 || members(height_group, static_cast<int>(i)).size() > 1;
+    make_squares(plan, gen, held_width, held_height, linked);
   }
 }
 

@@ -74,6 +74,13 @@ bool only_rotated(const Selector& s) {
   return t.all() && s.rotated == 1;
 }
 
+// {"where": {"square": 1}} and nothing else.
+bool only_square(const Selector& s) {
+  Selector t = s;
+  t.where.clear();
+  return t.all() && s.where.size() == 1 && s.where[0].first == Measure::square &&
+         s.where[0].second.op == Condition::eq && s.where[0].second.value == 1;
+}
 
 bool offset_measure(Measure m) {
   switch (m) {
@@ -230,6 +237,12 @@ class Planner {
         auto hi = f.ratio->rule.at_most ? *f.ratio->rule.at_most : f.ratio->rule.max.value_or(1e9);
         plan_.ratios.push_back({&other->second, false, select(f.rows), f.ratio->fields, lo, hi, label});
       }
+    }
+    // Square pictures of the whole table, counted.
+    if (!group && only_square(f.rows) && f.pictures && f.pictures->is) {
+      plan_.square_pictures = static_cast<int>(*f.pictures->is);
+      plan_.square_why = label;
+      return;
     }
     // Selections by page or rotation speak of pages and turned pictures as a whole.
     if (only_rotated(f.rows) && !group) {

@@ -158,6 +158,9 @@ struct Plan {
     std::string why;
   };
   std::vector<SizeRatio> ratios;
+  // So many distinct square pictures (none turned), and no other square.
+  std::optional<int> square_pictures;
+  std::string square_why;
 };
 
 // Builds the rows, ties the repeats and turns the figures into limits.

@@ -68,6 +68,7 @@ atlas::Catalogue catalogue_with_monsters() {
      "rows_per_facing": {"stand": 4, "run": 4, "attack1": 5, "attack2": 5}, "attack2": "copy",
      "figures": [
        {"label": "rotated", "rows": {"rotated": 1}, "count": 30, "pictures": 21},
+       {"label": "squares", "rows": {"where": {"square": 1}}, "pictures": 3},
        {"label": "sizes", "width": [96, 227], "height": [118, 217]},
        {"label": "offsets", "offset_x": [-36.45, 73.65], "offset_y": [3.5, 91.9]},
        {"label": "twentieths", "offset_x": {"step": 0.05, "every_residue": 0.25},
