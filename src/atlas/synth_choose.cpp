@@ -353,6 +353,7 @@ void choose_sizes(Plan& plan, Generator& gen, const Bias& bias) {
       Limits& theirs = side ? plan.pictures[r].height_limits : plan.pictures[r].width_limits;
       theirs.meet(mine.lo, mine.hi, mine.reasons());
       if (mine.parity) theirs.require_parity(*mine.parity, mine.reasons());
+      if (mine.step > 1) theirs.require_step(mine.step, mine.step_from, mine.reasons());
     }
   }
   for (std::size_t i = 0; i < n; ++i) {
@@ -437,7 +438,7 @@ void choose_sizes(Plan& plan, Generator& gen, const Bias& bias) {
     if (p.rotated != 1 || p.width != p.height) continue;
     // A turned picture is never square: move whichever side is free.
     bool moved = false;
-    for (int d : {2, -2, 1, -1}) {
+    for (long long d : {2LL, -2LL, 1LL, -1LL, p.height_limits.step, -p.height_limits.step}) {
       if (!p.height_set || p.height_limits.fixed()) break;
       if (p.height_limits.allows(p.height + d)) {
         set(p, Measure::height, p.height + d);
@@ -446,7 +447,7 @@ void choose_sizes(Plan& plan, Generator& gen, const Bias& bias) {
       }
     }
     if (!moved)
-      for (int d : {2, -2, 1, -1})
+      for (long long d : {2LL, -2LL, 1LL, -1LL, p.width_limits.step, -p.width_limits.step})
         if (!p.width_limits.fixed() && p.width_limits.allows(p.width + d)) {
           set(p, Measure::width, p.width + d);
           moved = true;

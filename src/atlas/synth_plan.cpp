@@ -21,6 +21,14 @@ void Limits::require_parity(int p, const std::string& label) {
   why.push_back(label);
 }
 
+void Limits::require_step(long long s, long long from, const std::string& label) {
+  if (s <= 1) return;
+  if (step > 1 && (step != s || ((from - step_from) % s + s) % s != 0)) lo = hi + 1;  // two grids: not steered
+  step = s;
+  step_from = from;
+  why.push_back(label);
+}
+
 std::string Limits::reasons() const {
   std::string s;
   std::vector<std::string> seen;
@@ -324,6 +332,8 @@ class Planner {
         Limits& l = m == Measure::width ? p.width_limits : p.height_limits;
         if (bounded) l.meet(static_cast<long long>(std::ceil(lo - 1e-9)), static_cast<long long>(std::floor(hi + 1e-9)), label);
         if (r.parity) l.require_parity(*r.parity, label);
+        if (r.step && *r.step == std::floor(*r.step) && r.step_from == std::floor(r.step_from))
+          l.require_step(static_cast<long long>(*r.step), static_cast<long long>(r.step_from), label);
       }
       if (r.min) attain(*r.min);
       if (r.max) attain(*r.max);

@@ -21,11 +21,15 @@ constexpr long long kUnbounded = std::numeric_limits<long long>::max() / 4;
 struct Limits {
   long long lo = -kUnbounded, hi = kUnbounded;
   std::optional<int> parity;
+  long long step = 1, step_from = 0;  // every value is step_from + k * step
   std::vector<std::string> why;
 
   void meet(long long l, long long h, const std::string& label);
   void require_parity(int p, const std::string& label);
-  bool allows(long long v) const { return v >= lo && v <= hi && (!parity || ((v % 2 + 2) % 2) == *parity); }
+  void require_step(long long s, long long from, const std::string& label);
+  bool allows(long long v) const {
+    return v >= lo && v <= hi && (!parity || ((v % 2 + 2) % 2) == *parity) && ((v - step_from) % step + step) % step == 0;
+  }
   bool fixed() const { return lo == hi; }
   std::string reasons() const;
 };
