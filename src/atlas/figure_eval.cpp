@@ -275,6 +275,12 @@ std::vector<Finding> evaluate_figure(const Figure& f, const std::vector<const Lo
       for (const auto* l : g.lists) n += l->rows.empty();
       whole_rule(*f.empty_lists, "the number of empty lists", n);
     }
+    if (f.two_decimal_offsets) {
+      double n = 0;
+      for (const auto* r : g.rows)
+        for (double v : {r->frame->offset_x, r->frame->offset_y}) n += std::llround(v * 100) % 10 != 0;
+      whole_rule(*f.two_decimal_offsets, "the number of offsets with two decimals", n);
+    }
     for (const auto& [m, rule] : f.values) {
       std::vector<Sample> samples;
       for (const auto* r : g.rows) samples.push_back({r->value(m), r});

@@ -535,7 +535,29 @@ bool x_axis_of(Measure m) {
   return m == Measure::offset_x || m == Measure::left || m == Measure::right || m == Measure::anchor_width_share;
 }
 
+// Offsets that take two decimals (a hundredths digit of 5) and those that
+// take one, so that the counted number of written offsets holds.
+void choose_decimals(Plan& plan, Generator& gen) {
+  const auto& d = *plan.two_decimals;
+  std::map<std::pair<int, int>, int> weight;  // (offset slot, axis) -> selected rows
+  for (int row : d.rows)
+    for (int axis = 0; axis < 2; ++axis) ++weight[{plan.rows[row].offsets, axis}];
+  std::vector<std::pair<int, int>> slots;
+  std::vector<int> weights;
+  for (auto [slot, w] : weight) {
+    slots.push_back(slot);
+    weights.push_back(w);
+  }
+  auto take = pick_subset(weights, std::nullopt, d.count, gen);
+  if (!take) fail(plan, d.why + ": no choice of offsets gives " + std::to_string(d.count) + " with two decimals");
+  for (std::size_t k = 0; k < slots.size(); ++k) {
+    OffsetSlot& s = plan.offsets[slots[k].first];
+    (slots[k].second ? s.grid_y : s.grid_x).push_back({10, (*take)[k] ? 5 : 0, d.why});
+  }
+}
+
 void choose_offsets(Plan& plan, Generator& gen) {
+  if (plan.two_decimals) choose_decimals(plan, gen);
   const std::size_t n = plan.offsets.size();
   // Slots that take their value from another row's: not chosen on their own.
   std::vector<char> copied_x(n, 0), copied_y(n, 0);

@@ -302,6 +302,8 @@ class Planner {
     std::vector<int> rows = select(f.rows);
     if (rows.empty()) return;
     per_list_ = f.per == Figure::Per::list;
+    if (!group && f.two_decimal_offsets && f.two_decimal_offsets->is)
+      plan_.two_decimals = Plan::TwoDecimals{rows, static_cast<int>(*f.two_decimal_offsets->is), label};
     if (f.multi_page_lists && f.multi_page_lists->is && !group)
       plan_.spreads.push_back({by_list(rows), std::nullopt, static_cast<int>(*f.multi_page_lists->is), {}, label});
     if (f.half_pixel && *f.half_pixel != HalfPixel::broken)

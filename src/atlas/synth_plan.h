@@ -162,6 +162,13 @@ struct Plan {
     std::string why;
   };
   std::vector<SizeRatio> ratios;
+  // So many offsets of these rows (both axes counted) take two decimals, the others one.
+  struct TwoDecimals {
+    std::vector<int> rows;
+    int count = 0;
+    std::string why;
+  };
+  std::optional<TwoDecimals> two_decimals;
   // So many distinct square pictures (none turned), and no other square.
   std::optional<int> square_pictures;
   std::string square_why;

@@ -69,6 +69,7 @@ atlas::Catalogue catalogue_with_monsters() {
      "figures": [
        {"label": "rotated", "rows": {"rotated": 1}, "count": 30, "pictures": 21},
        {"label": "squares", "rows": {"where": {"square": 1}}, "pictures": 3},
+       {"label": "two decimals", "two_decimal_offsets": 100},
        {"label": "sizes", "width": [96, 227], "height": [118, 217]},
        {"label": "offsets", "offset_x": [-36.45, 73.65], "offset_y": [3.5, 91.9]},
        {"label": "twentieths", "offset_x": {"step": 0.05, "every_residue": 0.25},
