@@ -750,6 +750,44 @@ void choose_offsets(Plan& plan, Generator& gen) {
   }
 }
 
+// Stacks the column's pictures at its x from the page's least y, the one that
+// reaches the page's reach across first; the rest of the page becomes the band.
+void place_column(const Plan& plan, Plan& out, const Plan::Column& col, std::vector<int>& on, PageSpec& s, PackBox& box,
+                  Generator& gen) {
+  if (!col.x || !col.pictures || !col.band_y) fail(plan, col.why + ": a column needs its pictures, its x and the band's y");
+  const int room = static_cast<int>((s.reach_x ? *s.reach_x : std::min<long long>(s.x_end_hi, 2048)) - *col.x);
+  std::vector<int> fits, exact;
+  for (int i : on) {
+    int e = plan.pictures[i].extent_x();
+    if (e == room) exact.push_back(i);
+    else if (e < room) fits.push_back(i);
+  }
+  gen.shuffle(fits);
+  std::vector<int> column;
+  if (!exact.empty()) column.push_back(exact.front());
+  for (std::size_t k = 1; k < exact.size(); ++k) fits.push_back(exact[k]);
+  for (int i : fits)
+    if (static_cast<int>(column.size()) < *col.pictures) column.push_back(i);
+  if (static_cast<int>(column.size()) < *col.pictures)
+    fail(plan, col.why + ": only " + std::to_string(column.size()) + " pictures fit the column");
+  int y = static_cast<int>(s.y_min ? *s.y_min : s.y_lo);
+  for (int i : column) {
+    out.pictures[i].x = *col.x;
+    out.pictures[i].y = y;
+    y += plan.pictures[i].extent_y() + s.gap;
+  }
+  if (y - s.gap > *col.band_y - s.gap) fail(plan, col.why + ": the column reaches into the band");
+  std::vector<int> band;
+  for (int i : on)
+    if (std::find(column.begin(), column.end(), i) == column.end()) band.push_back(i);
+  on = band;
+  box.y0 = *col.band_y;
+  box.x_max = *col.x - 1;
+  s.y_min = *col.band_y;
+  s.x_max.reset();
+  if (!exact.empty()) s.reach_x.reset();  // the column reaches it already
+}
+
 void place(Plan& plan, Generator& gen) {
   int first = first_used_page(plan);
   for (int pg = 1; pg <= static_cast<int>(plan.pages.size()); ++pg) {
@@ -771,6 +809,8 @@ void place(Plan& plan, Generator& gen) {
     else if (s.x_hi < kUnbounded) box.x_max = static_cast<int>(s.x_hi);
     if (s.y_max) box.y_max = *s.y_max;
     else if (s.y_hi < kUnbounded) box.y_max = static_cast<int>(s.y_hi);
+    for (const auto& col : plan.columns)
+      if (col.page == pg) place_column(plan, plan, col, on, s, box, gen);
 
     std::vector<PackItem> items(on.size());
     for (std::size_t k = 0; k < on.size(); ++k) {

@@ -252,6 +252,7 @@ class Planner {
       plan_.square_why = label;
       return;
     }
+    if (!group && column_figure(f)) return;
     // Selections by page or rotation speak of pages and turned pictures as a whole.
     if (only_rotated(f.rows) && !group) {
       if (f.count && f.count->is) plan_.rotated_rows = static_cast<int>(*f.count->is);
@@ -407,6 +408,40 @@ class Planner {
         OffsetSlot& s = plan_.offsets[plan_.rows[rows[i]].offsets];
         (m == Measure::offset_x ? s.pin_x : s.pin_y) = hundredths((*r.sequence)[i]);
       }
+  }
+
+  // {"rows": {"page": 2, "where": {"x": {"ge": 1926}}}, "pictures": 13, "x": 1926}: a column;
+  // {"rows": {"page": 2, "where": {"x": {"lt": 1926}}}, "y": {"at_least": 1713}}: the band beside it.
+  bool column_figure(const Figure& f) {
+    const Selector& s = f.rows;
+    if (s.pages.size() != 1 || s.where.size() != 1 || s.where[0].first != Measure::x) return false;
+    Selector rest = s;
+    rest.pages.clear();
+    rest.where.clear();
+    if (!rest.all()) return false;
+    const Condition& c = s.where[0].second;
+    std::optional<double> x_is, y_from;
+    for (const auto& [m, r] : f.values) {
+      if (m == Measure::x && r.is) x_is = r.is;
+      if (m == Measure::y && r.at_least) y_from = r.at_least;
+    }
+    bool column = c.op == Condition::ge && f.pictures && f.pictures->is && x_is && *x_is == c.value;
+    bool band = c.op == Condition::lt && y_from;
+    if (!column && !band) return false;
+    Plan::Column* col = nullptr;
+    for (auto& k : plan_.columns)
+      if (k.page == s.pages[0]) col = &k;
+    if (!col) {
+      plan_.columns.push_back({s.pages[0], {}, {}, {}, f.label});
+      col = &plan_.columns.back();
+    }
+    if (column) {
+      col->x = static_cast<int>(c.value);
+      col->pictures = static_cast<int>(*f.pictures->is);
+    } else {
+      col->band_y = static_cast<int>(*y_from);
+    }
+    return true;
   }
 
   // A table made before may state a ratio of its sizes to this one's.

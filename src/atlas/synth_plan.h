@@ -162,6 +162,14 @@ struct Plan {
     std::string why;
   };
   std::vector<SizeRatio> ratios;
+  // A page whose pictures lie only in a column (at one x, from the page's
+  // least y down) and in a band of large y below it.
+  struct Column {
+    int page = 0;
+    std::optional<int> x, pictures, band_y;
+    std::string why;
+  };
+  std::vector<Column> columns;
   // So many offsets of these rows (both axes counted) take two decimals, the others one.
   struct TwoDecimals {
     std::vector<int> rows;

@@ -109,6 +109,13 @@ atlas::Catalogue catalogue_with_monsters() {
        {"label": "two pages", "rows": {"key": ["stand_downright", "stand_down", "run_upright", "run_right", "run_downright",
         "run_down", "attack1_up", "attack1_upright"]}, "per": "list", "page": {"distinct": 2}},
        {"label": "attack1_right pages", "rows": "attack1_right", "page": {"sequence": [1, 3, 3, 2, 3, 3, 3]}}
+     ]},
+    {"id": "7009", "kind": "monster", "keys": "stand_and_run", "pages": 1, "rows_per_facing": {"stand": 4, "run": 4},
+     "figures": [
+       {"label": "sizes", "width": [40, 60], "height": [40, 60]},
+       {"label": "page 1", "rows": {"page": 1}, "reach": [1000, 1000], "x": {"min": 0}, "y": {"min": 0}, "min_gap": 2},
+       {"label": "a column", "rows": {"page": 1, "where": {"x": {"ge": 940}}}, "pictures": 5, "x": 940},
+       {"label": "a band", "rows": {"page": 1, "where": {"x": {"lt": 940}}}, "y": {"at_least": 800}}
      ]}
   ]})"});
   return atlas::parse_catalogue(files);
