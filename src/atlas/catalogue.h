@@ -107,6 +107,7 @@ struct Figure {
   std::optional<ValueRule> multi_page_lists;  // lists whose selected rows lie on more than one page
   std::optional<ValueRule> empty_lists;  // lists that hold no row at all
   std::optional<ValueRule> two_decimal_offsets;  // offsets, both axes of every row, written with two decimals
+  std::optional<ValueRule> coverage;     // the distinct pictures' area over the rectangle they reach from (0, 0)
   std::vector<std::pair<Measure, ValueRule>> values;
   std::optional<std::pair<int, int>> reach;  // greatest x_end and y_end
   std::optional<int> min_gap;            // smallest gap between facing pictures of a page

@@ -263,6 +263,7 @@ Figure parse_figure(const Json& j, const std::string& where, bool group) {
     else if (name == "multi_page_lists") f.multi_page_lists = parse_rule(v, at);
     else if (name == "empty_lists") f.empty_lists = parse_rule(v, at);
     else if (name == "two_decimal_offsets") f.two_decimal_offsets = parse_rule(v, at);
+    else if (name == "coverage") f.coverage = parse_rule(v, at);
     else if (name == "reach") {
       auto [a, b] = pair_of(v, at);
       f.reach = {static_cast<int>(a), static_cast<int>(b)};

@@ -275,6 +275,18 @@ std::vector<Finding> evaluate_figure(const Figure& f, const std::vector<const Lo
       for (const auto* l : g.lists) n += l->rows.empty();
       whole_rule(*f.empty_lists, "the number of empty lists", n);
     }
+    if (f.coverage) {
+      std::set<PictureKey> pics;
+      double area = 0;
+      int rx = 0, ry = 0;
+      for (const auto* r : g.rows) {
+        rx = std::max(rx, r->frame->rect().x1);
+        ry = std::max(ry, r->frame->rect().y1);
+        if (pics.insert(picture_of(*r)).second) area += static_cast<double>(r->frame->width) * r->frame->height;
+      }
+      whole_rule(*f.coverage, "the share of the reached area that pictures cover",
+                 rx && ry ? area / (static_cast<double>(rx) * ry) : 0);
+    }
     if (f.two_decimal_offsets) {
       double n = 0;
       for (const auto* r : g.rows)

@@ -308,6 +308,43 @@ void make_squares(Plan& plan, Generator& gen, std::vector<char> held_width, std:
     fail(plan, plan.square_why + ": only " + std::to_string(have) + " pictures can be square");
 }
 
+// Pages whose pictures cover a stated share of the area they reach: free
+// sides grow or shrink a pixel at a time (keeping limits, squares and
+// non-squares) until the area is within the tolerance.
+void cover_pages(Plan& plan, Generator& gen, const std::vector<char>& held_width, const std::vector<char>& held_height) {
+  for (int pg = 1; pg <= static_cast<int>(plan.pages.size()); ++pg) {
+    const PageSpec& s = plan.pages[pg - 1];
+    if (!s.coverage) continue;
+    if (!s.reach_x || !s.reach_y) fail(plan, "page " + std::to_string(pg) + ": a coverage needs the page's reach");
+    const double whole = static_cast<double>(*s.reach_x) * *s.reach_y;
+    const double target = *s.coverage * whole, slack = std::max(s.coverage_tolerance * whole, 1.0);
+    std::vector<int> on;
+    double area = 0;
+    for (std::size_t i = 0; i < plan.pictures.size(); ++i)
+      if (plan.pictures[i].page == pg) {
+        on.push_back(static_cast<int>(i));
+        area += static_cast<double>(plan.pictures[i].width) * plan.pictures[i].height;
+      }
+    for (int step = 0; step < 200000 && std::abs(area - target) > slack && !on.empty(); ++step) {
+      PictureSlot& p = plan.pictures[on[gen.below(on.size())]];
+      int i = static_cast<int>(&p - plan.pictures.data());
+      if (p.width == p.height) continue;
+      int d = area < target ? 1 : -1;
+      bool wide = gen.chance(0.5);
+      if (wide ? held_width[i] : held_height[i]) continue;
+      int w = p.width + (wide ? d : 0), h = p.height + (wide ? 0 : d);
+      if (w == h || !(wide ? p.width_limits.allows(w) : p.height_limits.allows(h))) continue;
+      double next = area - static_cast<double>(p.width) * p.height + static_cast<double>(w) * h;
+      if (std::abs(next - target) > std::abs(area - target) && std::abs(next - target) > slack) continue;
+      p.width = w;
+      p.height = h;
+      area = next;
+    }
+    if (std::abs(area - target) > slack)
+      fail(plan, "page " + std::to_string(pg) + ": the pictures cannot cover " + number_text(*s.coverage) + " of the page's reach");
+  }
+}
+
 void choose_sizes(Plan& plan, Generator& gen, const Bias& bias) {
   for (const auto& r : plan.ratios)
     for (int row : r.rows) {
@@ -461,6 +498,11 @@ void choose_sizes(Plan& plan, Generator& gen, const Bias& bias) {
       linked[i] = members(width_group, static_cast<int>(i)).size() > 1 || members(height_group, static_cast<int>(i)).size() > 1;
     make_squares(plan, gen, held_width, held_height, linked);
   }
+  for (std::size_t i = 0; i < n; ++i) {  // pictures that share a side with others keep it
+    if (members(width_group, static_cast<int>(i)).size() > 1) held_width[i] = 1;
+    if (members(height_group, static_cast<int>(i)).size() > 1) held_height[i] = 1;
+  }
+  cover_pages(plan, gen, held_width, held_height);
 }
 
 // The values in hundredths one axis of an offset slot may take.

@@ -282,6 +282,10 @@ class Planner {
           spec->why.push_back(label);
         }
         if (f.min_gap) spec->gap = *f.min_gap;
+        if (f.coverage && f.coverage->is && page_only) {
+          spec->coverage = *f.coverage->is;
+          spec->coverage_tolerance = f.coverage->tolerance;
+        }
       }
       for (const auto& [m, r] : f.values)
         if (m == Measure::x || m == Measure::y || m == Measure::x_end || m == Measure::y_end)

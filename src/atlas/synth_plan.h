@@ -106,6 +106,8 @@ struct PageSpec {
   long long x_end_hi = 2048, y_end_hi = 2048;
   std::optional<int> x_parity, y_parity;
   int gap = 2;
+  std::optional<double> coverage;  // the pictures' area over reach_x by reach_y
+  double coverage_tolerance = 0;
   std::vector<std::string> why;
 };
 

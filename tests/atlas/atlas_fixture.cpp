@@ -115,7 +115,8 @@ atlas::Catalogue catalogue_with_monsters() {
        {"label": "sizes", "width": [40, 60], "height": [40, 60]},
        {"label": "page 1", "rows": {"page": 1}, "reach": [1000, 1000], "x": {"min": 0}, "y": {"min": 0}, "min_gap": 2},
        {"label": "a column", "rows": {"page": 1, "where": {"x": {"ge": 940}}}, "pictures": 5, "x": 940},
-       {"label": "a band", "rows": {"page": 1, "where": {"x": {"lt": 940}}}, "y": {"at_least": 800}}
+       {"label": "a band", "rows": {"page": 1, "where": {"x": {"lt": 940}}}, "y": {"at_least": 800}},
+       {"label": "a tenth covered", "rows": {"page": 1}, "coverage": {"is": 0.1, "tolerance": 0.0005}}
      ]}
   ]})"});
   return atlas::parse_catalogue(files);
