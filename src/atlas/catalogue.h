@@ -129,6 +129,9 @@ struct Repeat {
   enum class Same { row, picture, fields } same = Same::row;
   std::vector<Measure> fields;           // Same::fields: these agree
   bool own_picture = false;              // Same::fields: yet a picture of its own
+  // Offsets that differ by exactly so much (absolute), where the picture is
+  // shown again at another place: {offset_x, 3}, {offset_y, 1}.
+  std::vector<std::pair<Measure, double>> apart;
   std::string label;
 };
 

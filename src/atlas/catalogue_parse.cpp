@@ -324,12 +324,26 @@ Repeat parse_repeat(const Json& j, const std::string& where) {
     r.fields = measures(j["same"], where + ": same");
     r.own_picture = j.value("own_picture", false);
   } else fail(where, "same is \"row\", \"picture\" or a list of measures");
+  if (j.contains("apart")) {
+    const Json& a = j["apart"];
+    if (!a.is_object() || a.empty()) fail(where + ": apart", "expected offsets and how far apart they lie");
+    if (r.same == Repeat::Same::row) fail(where + ": apart", "a repeated row has its offsets too; name \"same\": \"picture\"");
+    for (const auto& [name, v] : a.items()) {
+      auto m = parse_measure(name);
+      if (m != Measure::offset_x && m != Measure::offset_y) fail(where + ": apart", "only offset_x and offset_y lie apart, not '" + name + "'");
+      double d = number(v, where + ": apart: " + name);
+      if (d < 0) fail(where + ": apart: " + name, "a distance is 0 or more");
+      if (r.same == Repeat::Same::fields && std::count(r.fields.begin(), r.fields.end(), *m))
+        fail(where + ": apart: " + name, "the offset is named as agreeing as well");
+      r.apart.push_back({*m, d});
+    }
+  }
   for (const auto& [a, b] : expand_repeat(r)) {
     check_key(a.key, where);
     check_key(b.key, where);
   }
   for (const auto& [name, _] : j.items())
-    if (name != "at" && name != "of" && name != "same" && name != "label" && name != "own_picture")
+    if (name != "at" && name != "of" && name != "same" && name != "label" && name != "own_picture" && name != "apart")
       fail(where, "unknown part of a repeat '" + name + "'");
   return r;
 }

@@ -1,5 +1,6 @@
 // The rules every table of the format keeps, whatever its catalogue entry says.
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <numeric>
 #include <set>
@@ -236,7 +237,8 @@ class Rules {
       return out;
     };
     auto declare = [&](const std::string& label, Repeat::Same same, const std::vector<Measure>& fields, bool own,
-                       const RowRange& target, const RowRange& source, bool check) {
+                       const RowRange& target, const RowRange& source, bool check,
+                       const std::vector<std::pair<Measure, double>>& apart = {}) {
       auto a = rows_of(target), b = rows_of(source);
       if (check && a.size() != b.size()) {
         add(label, "names " + std::to_string(a.size()) + " rows where its source names " + std::to_string(b.size()), target.key);
@@ -256,6 +258,12 @@ class Rules {
           if (own && x.same_picture(y)) holds = false;
         }
         if (check && !holds) add_row(label, "the row does not repeat " + place(*b[i]) + " as declared", *a[i]);
+        for (const auto& [m, d] : apart) {
+          double gap = std::abs(measure(m, x) - measure(m, y));
+          if (check && holds && std::abs(gap - d) > 1e-7)
+            add_row(label, std::string(to_string(m)) + " lies " + number_text(gap) + " from " + place(*b[i]) + "'s, not " +
+                               number_text(d), *a[i]);
+        }
         if (same != Repeat::Same::fields) tie(a[i], b[i]);
       }
     };
@@ -266,7 +274,8 @@ class Rules {
       if (e_.ready_first_row) declare("hair rule", Repeat::Same::row, {}, false, {"ready_" + fa, {1}}, {"attack1_" + fa, {1}}, false);
     }
     for (const auto& rep : e_.repeats)
-      for (const auto& [target, source] : expand_repeat(rep)) declare(rep.label, rep.same, rep.fields, rep.own_picture, target, source, true);
+      for (const auto& [target, source] : expand_repeat(rep))
+        declare(rep.label, rep.same, rep.fields, rep.own_picture, target, source, true, rep.apart);
 
     std::map<std::tuple<int, int, int, int, int, int>, std::vector<const RowView*>> by_picture;
     for (const auto& l : lists_)

@@ -607,6 +607,10 @@ void choose_offsets(Plan& plan, Generator& gen) {
     if (l.offset_x) copied_x[plan.rows[l.target].offsets] = 1;
     if (l.offset_y) copied_y[plan.rows[l.target].offsets] = 1;
   }
+  for (const auto& d : plan.aparts) {
+    if (d.dx) copied_x[plan.rows[d.target].offsets] = 1;
+    if (d.dy) copied_y[plan.rows[d.target].offsets] = 1;
+  }
   std::vector<AxisChoice> ax(n), ay(n);
   std::vector<std::optional<long long>> px(n), py(n);
   for (std::size_t i = 0; i < n; ++i) {
@@ -789,6 +793,23 @@ void choose_offsets(Plan& plan, Generator& gen) {
       if (l.offset_y && t.oy != s.oy) t.oy = s.oy, changed = true;
     }
     if (!changed) break;
+  }
+  // Offsets so far from their source's, on whichever side the row's own
+  // limits allow.
+  for (const auto& d : plan.aparts) {
+    int ti = plan.rows[d.target].offsets, si = plan.rows[d.source].offsets;
+    for (int axis = 0; axis < 2; ++axis) {
+      const auto& delta = axis ? d.dy : d.dx;
+      if (!delta) continue;
+      long long from = axis ? plan.offsets[si].oy : plan.offsets[si].ox;
+      std::vector<long long> options;
+      for (long long v : {from + *delta, from - *delta})
+        if ((axis ? ay[ti] : ax[ti]).allows(v) && std::count(options.begin(), options.end(), v) == 0) options.push_back(v);
+      if (options.empty())
+        fail(plan, d.why + ": no " + (axis ? "offset_y " : "offset_x ") + number_text(*delta / 100.0) + " from " +
+                       number_text(from / 100.0) + " meets the row's limits");
+      (axis ? plan.offsets[ti].oy : plan.offsets[ti].ox) = options[gen.below(options.size())];
+    }
   }
 }
 

@@ -185,7 +185,16 @@ class Planner {
         }
         continue;
       }
-      for (const auto& [at, of] : expand_repeat(rep)) tie_lists(at, of, rep.same == Repeat::Same::row);
+      for (const auto& [at, of] : expand_repeat(rep)) {
+        tie_lists(at, of, rep.same == Repeat::Same::row);
+        if (rep.apart.empty()) continue;
+        auto a = rows_of(at), b = rows_of(of);
+        for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+          OffsetApart d{a[i], b[i], std::nullopt, std::nullopt, rep.label};
+          for (const auto& [m, v] : rep.apart) (m == Measure::offset_x ? d.dx : d.dy) = hundredths(v);
+          plan_.aparts.push_back(d);
+        }
+      }
     }
     std::map<int, int> picture_of, offsets_of;
     for (std::size_t i = 0; i < n; ++i) {

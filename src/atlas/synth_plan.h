@@ -118,10 +118,19 @@ struct FieldLink {
   std::string why;
 };
 
+// A row that shows another row's picture with offsets so far from its own
+// (hundredths, either way).
+struct OffsetApart {
+  int target = 0, source = 0;  // rows
+  std::optional<long long> dx, dy;
+  std::string why;
+};
+
 struct Plan {
   const TableEntry* entry = nullptr;
   std::vector<PlanRow> rows;
   std::vector<FieldLink> links;
+  std::vector<OffsetApart> aparts;
   std::vector<std::string> list_keys;
   std::vector<PictureSlot> pictures;
   std::vector<OffsetSlot> offsets;

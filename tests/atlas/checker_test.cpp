@@ -194,6 +194,23 @@ TEST(Checker, ReportsEachBrokenRule) {
        "no rotated square", "i10260", 0, "a square picture is turned"},
       {"icon offset form", "Items", {}, {}, rewrite_row(icon_row, icon_row_bad), "number forms", "i10251", 0,
        "offset_y is written with a decimal point"},
+      {"picture shown again at the wrong distance", "9102",
+       [](ActionTable& t) { row(t, "stand_upright", 4).offset_x = row(t, "stand_upright", 3).offset_x + 2; }, {}, {},
+       "stand_upright rows 3 and 4: one picture at two offsets", "stand_upright", 4,
+       "offset_x lies 2 from stand_upright row 3's, not 3"},
+      {"equal offsets where they lie apart", "9112",
+       [](ActionTable& t) { row(t, "attack1_upright", 5).offset_y = row(t, "attack1_upright", 4).offset_y; }, {}, {},
+       "attack1_upright rows 4 and 5: one picture at two offsets", "attack1_upright", 5,
+       "offset_y lies 0 from attack1_upright row 4's, not 1"},
+      {"a row moved inside from above the anchor point", "9003",
+       [](ActionTable& t) { row(t, "stand_up", 2).offset_y = 0; }, {}, {},
+       "14 pictures wholly above the anchor point", "", 0, "the number of rows is 13, not 14"},
+      {"anchor point in the upper third", "9104",
+       [](ActionTable& t) { auto& r = row(t, "stand_up", 1); r.offset_y = -r.height / 6.0 - 0.25; }, {}, {},
+       "the anchor point at least a pixel inside every picture, in its lower two thirds", "stand_up", 1,
+       "anchor_height_share is"},
+      {"a copy's row differs", "6804", [](ActionTable& t) { row(t, "run_down", 4).offset_y += 1; }, {}, {},
+       "one animation under two ids", "run_down", 4, "differs from 6803's"},
       {"icons overlap", "ItemsSmall", {}, [](IconAtlas& a) { icon(a, 10252).x = icon(a, 10251).x + 1; icon(a, 10252).y = icon(a, 10251).y + 1; },
        {}, "no shared pixel", "i10251", 0, "shares pixels with the one of page 1, i10252"},
   };
@@ -251,10 +268,10 @@ TEST(Checker, ATableModuleWithoutACatalogueEntryFails) {
   const Base& base = Base::get();
   test_atlas::TempDir dir;
   for (const auto& [file, t] : base.texts) test_atlas::write_file(dir.path / file, t);
-  test_atlas::write_file(dir.path / "config/action/monster/6801.lua", base.texts.at("config/action/monster/7002.lua"));
+  test_atlas::write_file(dir.path / "config/action/monster/6805.lua", base.texts.at("config/action/monster/7002.lua"));
   CheckReport report = check_resources(base.catalogue, dir.path);
   ASSERT_EQ(report.failures.size(), 1u);
-  EXPECT_EQ(report.failures[0].text(), "6801: catalogue: config/action/monster/6801 has no catalogue entry");
+  EXPECT_EQ(report.failures[0].text(), "6805: catalogue: config/action/monster/6805 has no catalogue entry");
 }
 
 TEST(Checker, ATableThatCannotBeLoadedFails) {

@@ -61,9 +61,9 @@ TEST(AtlasCommand, ShowsKeysAndRowsAsAReaderSeesThem) {
   run = run_startline({"atlas", "show", "config/action/hair/12700", "attack1_left"});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.err, "startline atlas show: config/action/hair/12700 has no key attack1_left\n");
-  run = run_startline({"atlas", "show", "config/action/monster/6801"});
+  run = run_startline({"atlas", "show", "config/action/monster/6805"});
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_NE(run.err.find("module 'config/action/monster/6801' not found"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("module 'config/action/monster/6805' not found"), std::string::npos) << run.err;
 }
 
 TEST(AtlasCommand, SynthWritesTheShippedBytes) {
