@@ -8,7 +8,7 @@
 namespace startline::atlas {
 
 namespace {
-constexpr std::array<std::pair<Measure, std::string_view>, 26> kMeasures = {{
+constexpr std::array<std::pair<Measure, std::string_view>, 27> kMeasures = {{
     {Measure::x, "x"},
     {Measure::y, "y"},
     {Measure::width, "width"},
@@ -33,6 +33,7 @@ constexpr std::array<std::pair<Measure, std::string_view>, 26> kMeasures = {{
     {Measure::offset_y_fraction, "offset_y_fraction"},
     {Measure::upright_x_end, "upright_x_end"},
     {Measure::upright_y_end, "upright_y_end"},
+    {Measure::upright_end, "upright_end"},
     {Measure::item, "item"},
     {Measure::position, "position"},
 }};
@@ -78,6 +79,7 @@ double measure(Measure m, const AtlasFrame& f, int item, int position) {
     case Measure::offset_y_fraction: return f.offset_y - std::floor(f.offset_y);
     case Measure::upright_x_end: return f.x + f.width;
     case Measure::upright_y_end: return f.y + f.height;
+    case Measure::upright_end: return std::max(f.x + f.width, f.y + f.height);
     case Measure::item: return item;
     case Measure::position: return position;
   }
