@@ -196,9 +196,8 @@ ValueRule parse_rule(const Json& j, const std::string& where) {
     else if (name == "at_most") r.at_most = number(v, at);
     else if (name == "parity") {
       std::string p = text(v, at);
-      if (p != "even" && p != "odd" && p != "both") fail(at, "parity is \"even\", \"odd\" or \"both\"");
-      if (p == "both") r.both_parities = true;
-      else r.parity = p == "odd";
+      if (p != "even" && p != "odd") fail(at, "parity is \"even\" or \"odd\"");
+      r.parity = p == "odd";
     } else if (name == "step") {
       r.step = number(v, at);
       if (*r.step <= 0) fail(at, "a step is above 0");
@@ -264,11 +263,6 @@ Figure parse_figure(const Json& j, const std::string& where, bool group) {
     else if (name == "multi_page_lists") f.multi_page_lists = parse_rule(v, at);
     else if (name == "empty_lists") f.empty_lists = parse_rule(v, at);
     else if (name == "two_decimal_offsets") f.two_decimal_offsets = parse_rule(v, at);
-    else if (name == "upright_overlaps") f.upright_overlaps = parse_rule(v, at);
-    else if (name == "tables_with_rows") {
-      if (!group) fail(at, "only group figures count tables");
-      f.tables_with_rows = parse_rule(v, at);
-    }
     else if (name == "coverage") f.coverage = parse_rule(v, at);
     else if (name == "reach") {
       auto [a, b] = pair_of(v, at);
@@ -293,7 +287,29 @@ Figure parse_figure(const Json& j, const std::string& where, bool group) {
     else if (name == "compare") {
       if (!v.is_object() || !v.contains("with") || !v.contains("fields") || !v.contains("agree"))
         fail(at, "compare needs \"with\", \"fields\" and \"agree\"");
-      f.compare = Compare{texts(v["with"], at), measures(v["fields"], at), parse_rule(v["agree"], at)};
+      f.compare = Compare{texts(v["with"], at), measures(v["fields"], at), parse_rule(v["agree"], at), {}};
+      if (v.contains("differences")) {
+        if (!v["differences"].is_array()) fail(at, "differences is a list of classes");
+        for (const auto& c : v["differences"]) {
+          if (!c.is_object()) fail(at, "a class of differences is an object");
+          Compare::Difference d;
+          d.text = c.dump();
+          for (const auto& [field, amounts] : c.items()) {
+            if (field == "places") {
+              d.places = parse_rule(amounts, at);
+              continue;
+            }
+            auto m = parse_measure(field);
+            if (!m || std::find(f.compare->fields.begin(), f.compare->fields.end(), *m) == f.compare->fields.end())
+              fail(at, "a class of differences names '" + field + "', which the compare does not");
+            std::vector<double> by;
+            for (const auto& a : amounts.is_array() ? amounts : Json::array({amounts})) by.push_back(number(a, at));
+            d.by.push_back({*m, by});
+          }
+          if (d.by.empty()) fail(at, "a class of differences names no field");
+          f.compare->differences.push_back(std::move(d));
+        }
+      }
     } else if (name == "shared_rows") {
       if (!v.is_object() || !v.contains("with")) fail(at, "shared_rows needs \"with\" and a rule");
       f.shared_with = texts(v["with"], at);
@@ -427,9 +443,6 @@ TableEntry parse_table(const Json& j, const std::string& file, std::size_t index
       t.figures = parse_figures(v, at, false);
     } else if (name == "choices") {
       t.choices = parse_figures(v, at, false);
-      for (auto& f : t.choices) f.choice = true;
-    } else if (name == "given") {
-      t.given = parse_selector(v, at);
     } else if (name == "exceptions") {
       t.exceptions = parse_exceptions(v, at);
     } else {

@@ -70,13 +70,10 @@ void choose_rotations(Plan& plan, Generator& gen) {
     if (p.rotated_pin) {
       if (*p.rotated_pin == 1 && square) fail(plan, "a square picture is pinned turned (" + p.width_limits.reasons() + ")");
       p.rotated = *p.rotated_pin;
-      if (!p.counted) continue;
       pinned_rows += p.rotated * multiplicity(p);
       pinned_pictures += p.rotated;
     } else if (square) {
       p.rotated = 0;
-    } else if (!p.counted) {
-      p.rotated = gen.chance(0.35) ? 1 : 0;  // outside the stated counts: as a packer might turn it
     } else {
       p.rotated = 0;
       free.push_back(static_cast<int>(i));
@@ -126,16 +123,8 @@ void choose_pages(Plan& plan, Generator& gen) {
     if (p.page_pin) {
       if (*p.page_pin < 1 || *p.page_pin > pages) fail(plan, "a row is pinned to page " + std::to_string(*p.page_pin) + " of " + std::to_string(pages));
       p.page = *p.page_pin;
-      if (!p.counted) continue;
       rows_on[p.page] += multiplicity(p);
       pictures_on[p.page] += 1;
-    } else if (!p.counted) {
-      // Outside the stated counts: any page it may take.
-      std::vector<int> fits;
-      for (int pg = 1; pg <= pages; ++pg)
-        if (allowed(p, pg)) fits.push_back(pg);
-      if (fits.empty()) fail(plan, "a picture has no page between " + std::to_string(p.page_lo) + " and " + std::to_string(p.page_hi));
-      p.page = fits[gen.below(fits.size())];
     } else {
       bool any = false;
       for (int pg = 1; pg <= pages; ++pg) any = any || allowed(p, pg);
@@ -194,7 +183,7 @@ void choose_pages(Plan& plan, Generator& gen) {
   // pages without counts, while that spreads the lists no worse.
   std::vector<int> pieces;
   for (std::size_t i = 0; i < plan.pictures.size(); ++i)
-    if (!plan.pictures[i].page_pin && plan.pictures[i].counted) pieces.push_back(static_cast<int>(i));
+    if (!plan.pictures[i].page_pin) pieces.push_back(static_cast<int>(i));
   std::vector<char> loose(plan.pictures.size(), 0);
   for (int i : movable)
     if (std::count(open.begin(), open.end(), plan.pictures[i].page)) loose[i] = 1;
@@ -609,56 +598,6 @@ void choose_decimals(Plan& plan, Generator& gen) {
   }
 }
 
-// The measure of one row, given the offset on its axis in hundredths.
-double offset_measure_of(Measure m, long long offset, int size) {
-  double o = static_cast<double>(offset) / 100.0, half = size / 2.0;
-  switch (m) {
-    case Measure::left: case Measure::bottom: return o - half;
-    case Measure::right: case Measure::top: return o + half;
-    case Measure::anchor_width_share: case Measure::anchor_height_share: return size ? (half - o) / size : 0;
-    default: return o;
-  }
-}
-
-// Moves free offsets, one at a time and each to another value it may take,
-// while that brings the selection's mean nearer its target.
-void steer_mean(Plan& plan, const Plan::Mean& mean, const std::vector<AxisChoice>& ax, const std::vector<AxisChoice>& ay,
-                const std::vector<std::optional<long long>>& px, const std::vector<std::optional<long long>>& py,
-                const std::vector<char>& copied_x, const std::vector<char>& copied_y, Generator& gen) {
-  const bool x = x_axis_of(mean.measure);
-  std::map<int, int> weight;  // offset slot -> rows of the selection
-  for (int row : mean.rows) ++weight[plan.rows[row].offsets];
-  auto size_of = [&](int slot) {
-    const PictureSlot& p = plan.pictures[plan.offsets[slot].picture];
-    return x ? p.width : p.height;
-  };
-  auto value_of = [&](int slot) -> long long& { return x ? plan.offsets[slot].ox : plan.offsets[slot].oy; };
-  double sum = 0;
-  for (auto [slot, w] : weight) sum += w * offset_measure_of(mean.measure, value_of(slot), size_of(slot));
-  const double n = static_cast<double>(mean.rows.size());
-  std::vector<int> movable;
-  for (auto [slot, w] : weight)
-    if (!(x ? px[slot] : py[slot]) && !(x ? copied_x[slot] : copied_y[slot])) movable.push_back(slot);
-  // Aim inside the tolerance so rounding elsewhere cannot carry it out.
-  const double slack = mean.tolerance / 2;
-  for (int step = 0; step < 20000 && !movable.empty() && std::abs(sum / n - mean.target) > slack; ++step) {
-    int slot = movable[gen.below(movable.size())];
-    auto values = (x ? ax[slot] : ay[slot]).values();
-    if (values.empty()) continue;
-    long long to = values[gen.below(values.size())];
-    double before = offset_measure_of(mean.measure, value_of(slot), size_of(slot));
-    double after = offset_measure_of(mean.measure, to, size_of(slot));
-    double moved = sum + weight[slot] * (after - before);
-    if (std::abs(moved / n - mean.target) < std::abs(sum / n - mean.target)) {
-      value_of(slot) = to;
-      sum = moved;
-    }
-  }
-  if (std::abs(sum / n - mean.target) > mean.tolerance)
-    fail(plan, mean.why + ": the mean " + std::string(to_string(mean.measure)) + " stays at " + number_text(sum / n) +
-                   ", not " + number_text(mean.target));
-}
-
 void choose_offsets(Plan& plan, Generator& gen) {
   if (plan.two_decimals) choose_decimals(plan, gen);
   const std::size_t n = plan.offsets.size();
@@ -845,7 +784,6 @@ void choose_offsets(Plan& plan, Generator& gen) {
       (axis ? s.oy : s.ox) = v;
     }
   }
-  for (const auto& mean : plan.means) steer_mean(plan, mean, ax, ay, px, py, copied_x, copied_y, gen);
   for (std::size_t pass = 0; pass < plan.links.size(); ++pass) {
     bool changed = false;
     for (const auto& l : plan.links) {
@@ -953,13 +891,6 @@ void place(Plan& plan, Generator& gen) {
         if (!items[k].x) f.push_back(k);
       return f;
     };
-    // The stated reach is of the pictures the table gives.
-    auto counted_free = [&]() {
-      std::vector<std::size_t> f;
-      for (std::size_t k : free_items())
-        if (plan.pictures[on[k]].counted) f.push_back(k);
-      return f;
-    };
     // Pictures on the far edges, so the reach is met exactly, and one in the
     // first row and column, so the least x and y are.
     for (int axis = 0; axis < 2; ++axis) {
@@ -972,7 +903,7 @@ void place(Plan& plan, Generator& gen) {
         else items[k].x = along, items[k].y = across;
       };
       int across0 = axis ? box.x0 : box.y0;
-      auto f = counted_free();
+      auto f = free_items();
       if (f.empty()) continue;
       if (greatest) {
         std::optional<std::size_t> exact, inner, outer;
@@ -1026,7 +957,199 @@ void place(Plan& plan, Generator& gen) {
 
 }  // namespace
 
+// Where a unit of rows (one picture with one offset) stands against the
+// other table's row at its place: every compared field pinned to the other's
+// value, or some field pinned to another value.
+struct UnitState {
+  bool agrees = true, differs = false;
+};
+
+std::optional<double> pinned(const Plan& plan, int picture, int offsets, Measure m) {
+  const PictureSlot& p = plan.pictures[picture];
+  const OffsetSlot& o = plan.offsets[offsets];
+  switch (m) {
+    case Measure::width: if (p.width_limits.fixed()) return static_cast<double>(p.width_limits.lo); break;
+    case Measure::height: if (p.height_limits.fixed()) return static_cast<double>(p.height_limits.lo); break;
+    case Measure::offset_x: if (o.pin_x) return *o.pin_x / 100.0; break;
+    case Measure::offset_y: if (o.pin_y) return *o.pin_y / 100.0; break;
+    case Measure::x: if (p.x_pin) return *p.x_pin; break;
+    case Measure::y: if (p.y_pin) return *p.y_pin; break;
+    case Measure::rotated: if (p.rotated_pin) return *p.rotated_pin; break;
+    case Measure::page: if (p.page_pin) return *p.page_pin; break;
+    default: break;
+  }
+  return std::nullopt;
+}
+
+void pin(Plan& plan, int picture, int offsets, Measure m, double v, const std::string& why) {
+  PictureSlot& p = plan.pictures[picture];
+  OffsetSlot& o = plan.offsets[offsets];
+  auto i = static_cast<long long>(std::llround(v));
+  switch (m) {
+    case Measure::width: p.width_limits.meet(i, i, why); break;
+    case Measure::height: p.height_limits.meet(i, i, why); break;
+    case Measure::offset_x: o.pin_x = std::llround(v * 100); break;
+    case Measure::offset_y: o.pin_y = std::llround(v * 100); break;
+    case Measure::x: p.x_pin = static_cast<int>(i); break;
+    case Measure::y: p.y_pin = static_cast<int>(i); break;
+    case Measure::rotated: p.rotated_pin = static_cast<int>(i); break;
+    case Measure::page: p.page_pin = static_cast<int>(i); break;
+    default: fail(plan, why + ": the synthesizer does not copy " + std::string(to_string(m)) + " from another table");
+  }
+}
+
+// A different value for each field of a class of differences, within the
+// row's limits and offset bounds; the other compared fields take the other
+// table's values.
+bool apply_difference(Plan& plan, int picture, int offsets, const AtlasFrame& o, const std::vector<Measure>& fields,
+                      const Compare::Difference& d, Generator& gen, const std::string& why) {
+  for (int attempt = 0; attempt < 60; ++attempt) {
+    std::map<Measure, double> value;
+    for (Measure m : fields) value[m] = measure(m, o);
+    for (const auto& [m, amounts] : d.by) value[m] += amounts[gen.below(amounts.size())] * (gen.chance(0.5) ? 1 : -1);
+    bool ok = true;
+    for (const auto& [m, v] : value) {
+      auto p = pinned(plan, picture, offsets, m);
+      if (p && std::abs(*p - v) > 1e-9) ok = false;
+    }
+    PictureSlot trial = plan.pictures[picture];
+    if (value.count(Measure::width)) {
+      ok = ok && trial.width_limits.allows(std::llround(value[Measure::width]));
+      trial.width = static_cast<int>(std::llround(value[Measure::width]));
+    }
+    if (value.count(Measure::height)) {
+      ok = ok && trial.height_limits.allows(std::llround(value[Measure::height]));
+      trial.height = static_cast<int>(std::llround(value[Measure::height]));
+    }
+    if (ok && value.count(Measure::offset_x) && value.count(Measure::width))
+      ok = axis_choice(plan.offsets[offsets], trial, true).allows(std::llround(value[Measure::offset_x] * 100));
+    if (ok && value.count(Measure::offset_y) && value.count(Measure::height))
+      ok = axis_choice(plan.offsets[offsets], trial, false).allows(std::llround(value[Measure::offset_y] * 100));
+    if (!ok) continue;
+    for (const auto& [m, v] : value) pin(plan, picture, offsets, m, v, why);
+    return true;
+  }
+  return false;
+}
+
+// Whether the other table's values are allowed here (limits, offset bounds).
+bool agreeable(const Plan& plan, int picture, int offsets, const AtlasFrame& o, const std::vector<Measure>& fields) {
+  auto has = [&](Measure m) { return std::find(fields.begin(), fields.end(), m) != fields.end(); };
+  PictureSlot trial = plan.pictures[picture];
+  trial.width = o.width;
+  trial.height = o.height;
+  if (has(Measure::width) && !trial.width_limits.allows(o.width)) return false;
+  if (has(Measure::height) && !trial.height_limits.allows(o.height)) return false;
+  if (has(Measure::offset_x) && has(Measure::width) &&
+      !axis_choice(plan.offsets[offsets], trial, true).allows(std::llround(o.offset_x * 100)))
+    return false;
+  if (has(Measure::offset_y) && has(Measure::height) &&
+      !axis_choice(plan.offsets[offsets], trial, false).allows(std::llround(o.offset_y * 100)))
+    return false;
+  return true;
+}
+
+void choose_likenesses(Plan& plan, Generator& gen) {
+  for (const auto& l : plan.likenesses) {
+    std::map<std::pair<int, int>, std::vector<int>> units;  // (picture, offsets) -> rows
+    for (int r : l.rows) units[{plan.rows[r].picture, plan.rows[r].offsets}].push_back(r);
+    std::vector<std::pair<int, int>> open;
+    std::vector<int> weights;
+    std::vector<const AtlasFrame*> theirs;
+    struct Differing {
+      std::pair<int, int> unit;
+      int weight;
+      const AtlasFrame* other;
+    };
+    std::vector<Differing> must_differ;  // the other's values break a limit here
+    int forced = 0;
+    for (const auto& [unit, rows] : units) {
+      const AtlasFrame* o = other_row(*l.other, plan.rows[rows[0]]);
+      if (!o) fail(plan, l.why + ": " + l.other->entry->id + " has no row at " + plan.rows[rows[0]].key);
+      UnitState st;
+      for (Measure m : l.fields) {
+        auto p = pinned(plan, unit.first, unit.second, m);
+        if (!p || std::abs(*p - measure(m, *o)) > 1e-9) st.agrees = false;
+        if (p && std::abs(*p - measure(m, *o)) > 1e-9) st.differs = true;
+      }
+      if (st.agrees) {
+        forced += static_cast<int>(rows.size());
+        continue;
+      }
+      if (st.differs) continue;
+      if (!agreeable(plan, unit.first, unit.second, *o, l.fields)) {
+        must_differ.push_back({unit, static_cast<int>(rows.size()), o});
+        continue;
+      }
+      // A place on the page is kept only where the page has room for it.
+      bool fits = true;
+      for (Measure m : l.fields) {
+        if (m != Measure::x && m != Measure::y && m != Measure::page) continue;
+        if (o->page > static_cast<int>(plan.pages.size())) fits = false;
+        else {
+          const PageSpec& s = plan.pages[o->page - 1];
+          long long xe = std::min<long long>(s.reach_x ? *s.reach_x : 2048, std::min(plan.whole.x_end_hi, s.x_end_hi));
+          long long ye = std::min<long long>(s.reach_y ? *s.reach_y : 2048, std::min(plan.whole.y_end_hi, s.y_end_hi));
+          fits = fits && o->rect().x1 <= xe && o->rect().y1 <= ye;
+        }
+      }
+      if (!fits) continue;
+      open.push_back(unit);
+      weights.push_back(static_cast<int>(rows.size()));
+      theirs.push_back(o);
+    }
+    auto take = pick_subset(weights, std::nullopt, l.agree - forced, gen);
+    if (!take) fail(plan, l.why + ": no choice of rows gives " + std::to_string(l.agree) + " agreeing with " + l.other->entry->id);
+    std::vector<std::size_t> rest;
+    for (std::size_t k = 0; k < open.size(); ++k) {
+      if (!(*take)[k]) {
+        rest.push_back(k);
+        continue;
+      }
+      for (Measure m : l.fields) pin(plan, open[k].first, open[k].second, m, measure(m, *theirs[k]), l.why);
+    }
+    if (l.differences.empty()) continue;
+    for (const auto& d : must_differ) {
+      rest.push_back(open.size());
+      open.push_back(d.unit);
+      weights.push_back(d.weight);
+      theirs.push_back(d.other);
+    }
+    // The classes with a stated number of places first, the others share the rest.
+    std::vector<int> class_of(rest.size(), -1);
+    for (std::size_t c = 0; c < l.differences.size(); ++c) {
+      const auto& places = l.differences[c].places;
+      if (!places || !places->is) continue;
+      std::vector<std::size_t> free;
+      std::vector<int> w;
+      for (std::size_t j = 0; j < rest.size(); ++j)
+        if (class_of[j] < 0) free.push_back(j), w.push_back(weights[rest[j]]);
+      auto pick = pick_subset(w, std::nullopt, static_cast<int>(*places->is), gen);
+      if (!pick) fail(plan, l.why + ": no choice of rows gives " + number_text(*places->is) + " differing by " + l.differences[c].text);
+      for (std::size_t j = 0; j < free.size(); ++j)
+        if ((*pick)[j]) class_of[free[j]] = static_cast<int>(c);
+    }
+    std::vector<int> open_classes;
+    for (std::size_t c = 0; c < l.differences.size(); ++c)
+      if (!l.differences[c].places) open_classes.push_back(static_cast<int>(c));
+    for (std::size_t j = 0; j < rest.size(); ++j) {
+      std::size_t k = rest[j];
+      std::vector<int> tries;
+      if (class_of[j] >= 0) tries.push_back(class_of[j]);
+      else {
+        tries = open_classes;
+        gen.shuffle(tries);
+      }
+      bool done = false;
+      for (int c : tries)
+        if (!done) done = apply_difference(plan, open[k].first, open[k].second, *theirs[k], l.fields, l.differences[c], gen, l.why);
+      if (!done) fail(plan, l.why + ": a row at " + plan.rows[units[open[k]][0]].key + " cannot differ in any stated way");
+    }
+  }
+}
+
 void choose(Plan& plan, Generator& gen, const Bias& bias) {
+  choose_likenesses(plan, gen);
   choose_rotations(plan, gen);
   choose_pages(plan, gen);
   choose_sizes(plan, gen, bias);

@@ -117,7 +117,16 @@ atlas::Catalogue catalogue_with_monsters() {
        {"label": "a column", "rows": {"page": 1, "where": {"x": {"ge": 940}}}, "pictures": 5, "x": 940},
        {"label": "a band", "rows": {"page": 1, "where": {"x": {"lt": 940}}}, "y": {"at_least": 800}},
        {"label": "a tenth covered", "rows": {"page": 1}, "coverage": {"is": 0.1, "tolerance": 0.0005}}
-     ]}
+     ]},
+    {"id": "7010", "kind": "monster", "keys": "stand_and_run", "pages": 1, "rows_per_facing": {"stand": 4, "run": 4},
+     "figures": [{"label": "sizes", "width": [60, 90], "height": [60, 90], "offset_x": [-5, 5], "offset_y": [20, 30]},
+                 {"label": "page 1", "rows": {"page": 1}, "reach": [700, 500]}]},
+    {"id": "7011", "kind": "monster", "keys": "stand_and_run", "pages": 1, "rows_per_facing": {"stand": 4, "run": 4},
+     "figures": [{"label": "sizes", "width": {"within": [58, 92]}, "height": {"within": [58, 92]}},
+                 {"label": "page 1", "rows": {"page": 1}, "reach": [600, 600]},
+                 {"label": "like 7010", "compare": {"with": "7010", "fields": ["width", "height", "offset_x", "offset_y"], "agree": 30,
+                  "differences": [{"width": 2, "offset_x": 1, "places": 6}, {"height": 2, "offset_y": 1}]}},
+                 {"label": "in 7010's place", "compare": {"with": "7010", "fields": ["x", "y", "width", "height", "offset_x", "offset_y", "rotated", "page"], "agree": 5}}]}
   ]})"});
   return atlas::parse_catalogue(files);
 }

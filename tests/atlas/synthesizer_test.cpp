@@ -39,13 +39,13 @@ TEST(Synthesizer, CarriesMonsterShapes) {
   Catalogue c = test_atlas::catalogue_with_monsters();
   test_atlas::TempDir out;
   try {
-    synthesize_into(c, out.path, {"7001", "7002", "7003", "7004", "7005", "7006", "7007", "7008", "7009"});
+    synthesize_into(c, out.path, {"7001", "7002", "7003", "7004", "7005", "7006", "7007", "7008", "7009", "7010", "7011"});
   } catch (const std::exception& e) {
     FAIL() << e.what();
   }
-  CheckReport report = check_resources(c, out.path, {"7001", "7002", "7003", "7004", "7005", "7006", "7007", "7008", "7009"});
+  CheckReport report = check_resources(c, out.path, {"7001", "7002", "7003", "7004", "7005", "7006", "7007", "7008", "7009", "7010", "7011"});
   for (const auto& f : report.failures) ADD_FAILURE() << f.text();
-  EXPECT_EQ(report.checked.size(), 9u);
+  EXPECT_EQ(report.checked.size(), 11u);
   // Once made, the same bytes every run.
   auto again = synthesize(c, {"7001"});
   ASSERT_EQ(again.size(), 1u);
