@@ -35,6 +35,7 @@ enum class Measure {
   offset_x_fraction,         // offset_x less its whole part: 0.5 for 2.5 and for -2.5
   offset_y_fraction,
   upright_x_end, upright_y_end,  // x + width, y + height: where the picture would reach read upright
+  upright_end,               // the greater of the two
   item,                      // icon atlases: the item number
   position,                  // 1-based place of the row in its list
 };
@@ -70,6 +71,7 @@ struct ValueRule {
   std::optional<double> min, max;        // the least / greatest value is exactly this
   std::optional<double> at_least, at_most;  // bounds of every value
   std::optional<int> parity;             // 0 even, 1 odd (whole values)
+  bool both_parities = false;            // even and odd values both occur
   std::optional<double> step;            // every value is step_from + k * step
   double step_from = 0;
   std::optional<double> every_residue;   // on the step's grid, every residue modulo this occurs
@@ -114,6 +116,11 @@ struct Figure {
   std::optional<ValueRule> lists;        // lists that hold a selected row
   std::optional<ValueRule> multi_page_lists;  // lists whose selected rows lie on more than one page
   std::optional<ValueRule> empty_lists;  // lists that hold no row at all
+  // Pairs of distinct pictures of one page whose rectangles, read upright
+  // (width along x, height along y whatever `rotated` says), share a pixel.
+  std::optional<ValueRule> upright_overlaps;
+  std::optional<ValueRule> tables_with_rows;  // group figures: tables holding a selected row
+  bool choice = false;                   // ours: sees every row, also those a table does not give
   std::optional<ValueRule> two_decimal_offsets;  // offsets, both axes of every row, written with two decimals
   std::optional<ValueRule> coverage;     // the distinct pictures' area over the rectangle they reach from (0, 0)
   std::vector<std::pair<Measure, ValueRule>> values;
@@ -176,6 +183,10 @@ struct TableEntry {
   std::pair<int, int> items{0, -1};
 
   std::vector<Repeat> repeats;
+  // The rows the table's own description gives, where it leaves the others to
+  // us: stated figures and group figures see only these, choices and the
+  // format's rules every row.
+  std::optional<Selector> given;
   std::vector<Figure> figures;           // stated for the table
   std::vector<Figure> choices;           // ours: fixed where the stated figures leave a choice
   std::vector<KnownException> exceptions;

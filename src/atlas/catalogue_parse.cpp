@@ -196,8 +196,9 @@ ValueRule parse_rule(const Json& j, const std::string& where) {
     else if (name == "at_most") r.at_most = number(v, at);
     else if (name == "parity") {
       std::string p = text(v, at);
-      if (p != "even" && p != "odd") fail(at, "parity is \"even\" or \"odd\"");
-      r.parity = p == "odd";
+      if (p != "even" && p != "odd" && p != "both") fail(at, "parity is \"even\", \"odd\" or \"both\"");
+      if (p == "both") r.both_parities = true;
+      else r.parity = p == "odd";
     } else if (name == "step") {
       r.step = number(v, at);
       if (*r.step <= 0) fail(at, "a step is above 0");
@@ -263,6 +264,11 @@ Figure parse_figure(const Json& j, const std::string& where, bool group) {
     else if (name == "multi_page_lists") f.multi_page_lists = parse_rule(v, at);
     else if (name == "empty_lists") f.empty_lists = parse_rule(v, at);
     else if (name == "two_decimal_offsets") f.two_decimal_offsets = parse_rule(v, at);
+    else if (name == "upright_overlaps") f.upright_overlaps = parse_rule(v, at);
+    else if (name == "tables_with_rows") {
+      if (!group) fail(at, "only group figures count tables");
+      f.tables_with_rows = parse_rule(v, at);
+    }
     else if (name == "coverage") f.coverage = parse_rule(v, at);
     else if (name == "reach") {
       auto [a, b] = pair_of(v, at);
@@ -443,6 +449,9 @@ TableEntry parse_table(const Json& j, const std::string& file, std::size_t index
       t.figures = parse_figures(v, at, false);
     } else if (name == "choices") {
       t.choices = parse_figures(v, at, false);
+      for (auto& f : t.choices) f.choice = true;
+    } else if (name == "given") {
+      t.given = parse_selector(v, at);
     } else if (name == "exceptions") {
       t.exceptions = parse_exceptions(v, at);
     } else {

@@ -103,6 +103,12 @@ void apply_rule(const ValueRule& r, const std::string& what, const std::vector<S
         [&](double v) { return !whole_value(v) || (std::llabs(std::llround(v)) % 2) != *r.parity; },
         [&](double v) { return what + " is " + number_text(v) + ", not " + name; });
   }
+  if (r.both_parities) {
+    bool even = false, odd = false;
+    for (const auto& s : samples)
+      if (whole_value(s.value)) (std::llabs(std::llround(s.value)) % 2 ? odd : even) = true;
+    if (!even || !odd) emit(what + (even ? " is never odd" : odd ? " is never even" : " takes no whole value"), nullptr);
+  }
   if (r.step) {
     std::string grid = "the grid of " + number_text(*r.step) + (r.step_from ? " from " + number_text(r.step_from) : "");
     per_row([&](double v) { return !on_grid(v, *r.step, r.step_from); },
@@ -223,13 +229,16 @@ std::vector<Finding> evaluate_figure(const Figure& f, const std::vector<const Lo
   }
   for (std::size_t i = 0; i < tables.size(); ++i) {
     const std::string& id = tables[i]->entry->id;
+    const Selector* given = !f.choice && tables[i]->entry->given ? &*tables[i]->entry->given : nullptr;
     for (const auto& l : lists[i]) {
       if (!list_matches(f.rows, l)) continue;
+      if (given && !list_matches(*given, l)) continue;
       std::string table = f.per == Figure::Per::all ? owner : id;
       if (f.per == Figure::Per::list) group_for(l.key, table).lists.push_back(&l);
       else if (f.per != Figure::Per::page) group_for("", table).lists.push_back(&l);
       for (const auto& r : l.rows) {
         if (!row_matches(f.rows, l, r)) continue;
+        if (given && !row_matches(*given, l, r)) continue;
         if (f.per == Figure::Per::list) group_for(l.key, table).rows.push_back(&r);
         else if (f.per == Figure::Per::page) {
           Group& g = group_for("page " + std::to_string(r.frame->page), id);
@@ -255,6 +264,27 @@ std::vector<Finding> evaluate_figure(const Figure& f, const std::vector<const Lo
       apply_rule(rule, what, {Sample{value, nullptr}}, emit);
     };
     if (f.count) whole_rule(*f.count, "the number of rows", static_cast<double>(g.rows.size()));
+    if (f.tables_with_rows) {
+      std::set<const std::string*> holding;
+      for (const auto* r : g.rows) holding.insert(r->table);
+      whole_rule(*f.tables_with_rows, "the number of tables holding such rows", static_cast<double>(holding.size()));
+    }
+    if (f.upright_overlaps) {
+      std::map<std::pair<const std::string*, int>, std::set<std::tuple<int, int, int, int>>> upright;
+      for (const auto* r : g.rows) {
+        const AtlasFrame& x = *r->frame;
+        upright[{r->table, x.page}].insert({x.x, x.y, x.x + x.width, x.y + x.height});
+      }
+      double pairs = 0;
+      for (const auto& [_, rects] : upright)
+        for (auto a = rects.begin(); a != rects.end(); ++a)
+          for (auto b = std::next(a); b != rects.end(); ++b) {
+            auto [ax0, ay0, ax1, ay1] = *a;
+            auto [bx0, by0, bx1, by1] = *b;
+            pairs += ax0 < bx1 && bx0 < ax1 && ay0 < by1 && by0 < ay1;
+          }
+      whole_rule(*f.upright_overlaps, "the number of picture pairs overlapping read upright", pairs);
+    }
     if (f.pictures) {
       std::set<PictureKey> pics;
       for (const auto* r : g.rows) pics.insert(picture_of(*r));

@@ -70,10 +70,13 @@ void choose_rotations(Plan& plan, Generator& gen) {
     if (p.rotated_pin) {
       if (*p.rotated_pin == 1 && square) fail(plan, "a square picture is pinned turned (" + p.width_limits.reasons() + ")");
       p.rotated = *p.rotated_pin;
+      if (!p.counted) continue;
       pinned_rows += p.rotated * multiplicity(p);
       pinned_pictures += p.rotated;
     } else if (square) {
       p.rotated = 0;
+    } else if (!p.counted) {
+      p.rotated = gen.chance(0.35) ? 1 : 0;  // outside the stated counts: as a packer might turn it
     } else {
       p.rotated = 0;
       free.push_back(static_cast<int>(i));
@@ -123,8 +126,16 @@ void choose_pages(Plan& plan, Generator& gen) {
     if (p.page_pin) {
       if (*p.page_pin < 1 || *p.page_pin > pages) fail(plan, "a row is pinned to page " + std::to_string(*p.page_pin) + " of " + std::to_string(pages));
       p.page = *p.page_pin;
+      if (!p.counted) continue;
       rows_on[p.page] += multiplicity(p);
       pictures_on[p.page] += 1;
+    } else if (!p.counted) {
+      // Outside the stated counts: any page it may take.
+      std::vector<int> fits;
+      for (int pg = 1; pg <= pages; ++pg)
+        if (allowed(p, pg)) fits.push_back(pg);
+      if (fits.empty()) fail(plan, "a picture has no page between " + std::to_string(p.page_lo) + " and " + std::to_string(p.page_hi));
+      p.page = fits[gen.below(fits.size())];
     } else {
       bool any = false;
       for (int pg = 1; pg <= pages; ++pg) any = any || allowed(p, pg);
@@ -183,7 +194,7 @@ void choose_pages(Plan& plan, Generator& gen) {
   // pages without counts, while that spreads the lists no worse.
   std::vector<int> pieces;
   for (std::size_t i = 0; i < plan.pictures.size(); ++i)
-    if (!plan.pictures[i].page_pin) pieces.push_back(static_cast<int>(i));
+    if (!plan.pictures[i].page_pin && plan.pictures[i].counted) pieces.push_back(static_cast<int>(i));
   std::vector<char> loose(plan.pictures.size(), 0);
   for (int i : movable)
     if (std::count(open.begin(), open.end(), plan.pictures[i].page)) loose[i] = 1;
@@ -598,6 +609,56 @@ void choose_decimals(Plan& plan, Generator& gen) {
   }
 }
 
+// The measure of one row, given the offset on its axis in hundredths.
+double offset_measure_of(Measure m, long long offset, int size) {
+  double o = static_cast<double>(offset) / 100.0, half = size / 2.0;
+  switch (m) {
+    case Measure::left: case Measure::bottom: return o - half;
+    case Measure::right: case Measure::top: return o + half;
+    case Measure::anchor_width_share: case Measure::anchor_height_share: return size ? (half - o) / size : 0;
+    default: return o;
+  }
+}
+
+// Moves free offsets, one at a time and each to another value it may take,
+// while that brings the selection's mean nearer its target.
+void steer_mean(Plan& plan, const Plan::Mean& mean, const std::vector<AxisChoice>& ax, const std::vector<AxisChoice>& ay,
+                const std::vector<std::optional<long long>>& px, const std::vector<std::optional<long long>>& py,
+                const std::vector<char>& copied_x, const std::vector<char>& copied_y, Generator& gen) {
+  const bool x = x_axis_of(mean.measure);
+  std::map<int, int> weight;  // offset slot -> rows of the selection
+  for (int row : mean.rows) ++weight[plan.rows[row].offsets];
+  auto size_of = [&](int slot) {
+    const PictureSlot& p = plan.pictures[plan.offsets[slot].picture];
+    return x ? p.width : p.height;
+  };
+  auto value_of = [&](int slot) -> long long& { return x ? plan.offsets[slot].ox : plan.offsets[slot].oy; };
+  double sum = 0;
+  for (auto [slot, w] : weight) sum += w * offset_measure_of(mean.measure, value_of(slot), size_of(slot));
+  const double n = static_cast<double>(mean.rows.size());
+  std::vector<int> movable;
+  for (auto [slot, w] : weight)
+    if (!(x ? px[slot] : py[slot]) && !(x ? copied_x[slot] : copied_y[slot])) movable.push_back(slot);
+  // Aim inside the tolerance so rounding elsewhere cannot carry it out.
+  const double slack = mean.tolerance / 2;
+  for (int step = 0; step < 20000 && !movable.empty() && std::abs(sum / n - mean.target) > slack; ++step) {
+    int slot = movable[gen.below(movable.size())];
+    auto values = (x ? ax[slot] : ay[slot]).values();
+    if (values.empty()) continue;
+    long long to = values[gen.below(values.size())];
+    double before = offset_measure_of(mean.measure, value_of(slot), size_of(slot));
+    double after = offset_measure_of(mean.measure, to, size_of(slot));
+    double moved = sum + weight[slot] * (after - before);
+    if (std::abs(moved / n - mean.target) < std::abs(sum / n - mean.target)) {
+      value_of(slot) = to;
+      sum = moved;
+    }
+  }
+  if (std::abs(sum / n - mean.target) > mean.tolerance)
+    fail(plan, mean.why + ": the mean " + std::string(to_string(mean.measure)) + " stays at " + number_text(sum / n) +
+                   ", not " + number_text(mean.target));
+}
+
 void choose_offsets(Plan& plan, Generator& gen) {
   if (plan.two_decimals) choose_decimals(plan, gen);
   const std::size_t n = plan.offsets.size();
@@ -784,6 +845,7 @@ void choose_offsets(Plan& plan, Generator& gen) {
       (axis ? s.oy : s.ox) = v;
     }
   }
+  for (const auto& mean : plan.means) steer_mean(plan, mean, ax, ay, px, py, copied_x, copied_y, gen);
   for (std::size_t pass = 0; pass < plan.links.size(); ++pass) {
     bool changed = false;
     for (const auto& l : plan.links) {
@@ -891,6 +953,13 @@ void place(Plan& plan, Generator& gen) {
         if (!items[k].x) f.push_back(k);
       return f;
     };
+    // The stated reach is of the pictures the table gives.
+    auto counted_free = [&]() {
+      std::vector<std::size_t> f;
+      for (std::size_t k : free_items())
+        if (plan.pictures[on[k]].counted) f.push_back(k);
+      return f;
+    };
     // Pictures on the far edges, so the reach is met exactly, and one in the
     // first row and column, so the least x and y are.
     for (int axis = 0; axis < 2; ++axis) {
@@ -903,7 +972,7 @@ void place(Plan& plan, Generator& gen) {
         else items[k].x = along, items[k].y = across;
       };
       int across0 = axis ? box.x0 : box.y0;
-      auto f = free_items();
+      auto f = counted_free();
       if (f.empty()) continue;
       if (greatest) {
         std::optional<std::size_t> exact, inner, outer;

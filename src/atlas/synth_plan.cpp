@@ -111,6 +111,11 @@ class Planner {
   Plan run() {
     rows();
     ties();
+    if (e_.given)
+      for (auto& p : plan_.pictures) {
+        p.counted = false;
+        for (int r : p.rows) p.counted = p.counted || row_matches(*e_.given, plan_.rows[r]);
+      }
     plan_.pages.resize(e_.pages.size());
     for (const auto& f : e_.figures) figure(f, false);
     for (const auto& f : e_.choices) figure(f, false);
@@ -219,7 +224,7 @@ class Planner {
   std::vector<int> select(const Selector& s) {
     std::vector<int> out;
     for (std::size_t i = 0; i < plan_.rows.size(); ++i)
-      if (row_matches(s, plan_.rows[i])) out.push_back(static_cast<int>(i));
+      if (row_matches(s, plan_.rows[i]) && (!given_ || row_matches(*given_, plan_.rows[i]))) out.push_back(static_cast<int>(i));
     return out;
   }
 
@@ -245,6 +250,7 @@ class Planner {
   }
 
   void figure(const Figure& f, bool group) {
+    given_ = !f.choice && e_.given ? &*e_.given : nullptr;
     const std::string& label = f.label;
     if (f.same_as && !group) plan_.same_as = *f.same_as;
     if (f.ratio && !group) {
@@ -420,6 +426,7 @@ class Planner {
     if (r.max) attain(*r.max);
     if (r.step && r.every_residue && !group && (m == Measure::offset_x || m == Measure::offset_y))
       plan_.residues.push_back({m, hundredths(*r.step), hundredths(r.step_from), hundredths(*r.every_residue), rows, label});
+    if (r.mean && !group) plan_.means.push_back({m, rows, *r.mean, r.tolerance, label});
     if (r.sequence && !group && (m == Measure::offset_x || m == Measure::offset_y))
       for (std::size_t i = 0; i < rows.size() && i < r.sequence->size(); ++i) {
         OffsetSlot& s = plan_.offsets[plan_.rows[rows[i]].offsets];
@@ -486,6 +493,7 @@ class Planner {
   }
 
   bool per_list_ = false;
+  const Selector* given_ = nullptr;  // the stated figures see only the rows the table gives
   const TableEntry& e_;
   const Catalogue& c_;
   const LoadedTables& made_;

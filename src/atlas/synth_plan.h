@@ -40,6 +40,7 @@ struct PictureSlot {
   std::optional<int> rotated_pin, page_pin, x_pin, y_pin;
   int page_lo = 1, page_hi = 1 << 20;
   bool width_set = false, height_set = false;  // chosen already (pins, extremes)
+  bool counted = true;  // named by a row the table gives: the stated counts are of these
   // Chosen.
   int rotated = 0, page = 1, width = 0, height = 0, x = 0, y = 0;
   int extent_x() const { return rotated ? height : width; }
@@ -160,6 +161,14 @@ struct Plan {
     std::string why;
   };
   std::vector<PageSpread> spreads;
+  // The mean of an offset measure over a selection, within a tolerance.
+  struct Mean {
+    Measure measure;
+    std::vector<int> rows;
+    double target = 0, tolerance = 0;
+    std::string why;
+  };
+  std::vector<Mean> means;
   std::vector<int> break_half_rows;  // a selection in which some row must break the rule
   std::string break_half_why;
   std::optional<std::string> same_as;
