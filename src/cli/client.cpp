@@ -11,7 +11,9 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/game/stand_ins.h"
+#include "platform/native/download_service.h"
 #include "platform/native/install.h"
+#include "platform/native/resource_manager.h"
 #include "start/start.h"
 
 namespace startline::cli {
@@ -194,6 +196,16 @@ int boot(const BootOptions& options) {
   }
 
   auto* dialogs = runtime->service<game::Dialogs>();
+  auto* downloads = runtime->service<native::DownloadService>();
+  auto* resources = runtime->service<native::ResourceManager>();
+  // After a script error in a callback the start may have nothing left that
+  // could move it on: no dialog to press, no transfer, no unzip. Then it has
+  // stopped for good, and waiting longer would only hang.
+  auto stopped = [&] {
+    return host.callback_failures() > 0 && !(dialogs && dialogs->open()) &&
+           !(downloads && downloads->running() > 0) && !(resources && resources->running() > 0);
+  };
+  Clock::time_point stopped_since = Clock::time_point::max();
   while (result < 0) {
     runtime->run_until(
         [&] {
@@ -214,6 +226,15 @@ int boot(const BootOptions& options) {
       presser->wanted = false;
     }
     if (press && result < 0 && dialogs && dialogs->open()) dialogs->press();
+    if (result < 0 && stopped()) {
+      if (stopped_since == Clock::time_point::max()) stopped_since = Clock::now();
+      if (Clock::now() - stopped_since > std::chrono::seconds(1)) {
+        note("the start stopped after a script error in a callback, with nothing left to wait for");
+        result = kHostFailed;
+      }
+    } else {
+      stopped_since = Clock::time_point::max();
+    }
   }
   {
     std::lock_guard lock(presser->mutex);

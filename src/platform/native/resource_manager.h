@@ -32,6 +32,9 @@ class ResourceManager {
   // Main thread: `done` runs on the main thread, later, with this failure.
   void fail_later(std::string error, UnzipDone done);
 
+  // Main thread: unzips started whose `done` has not run yet.
+  std::size_t running() const { return completions_.pending(); }
+
   void reset_script() { ++resets_; }
   int resets() const { return resets_; }
 

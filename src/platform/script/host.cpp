@@ -167,6 +167,7 @@ bool Host::run_callback(std::string_view what, const std::function<void()>& body
     std::fprintf(stderr, "host: script error in %.*s: %s\n", static_cast<int>(what.size()), what.data(),
                  r.error.to_text().c_str());
   }
+  if (!r.ok) ++callback_failures_;
   return r.ok;
 }
 

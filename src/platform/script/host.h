@@ -103,6 +103,8 @@ class Host {
   // Runs a native service's callback under the global error handler in force.
   // Returns false when the callback failed.
   bool run_callback(std::string_view what, const std::function<void()>& body);
+  // How many callbacks have failed so far.
+  int callback_failures() const { return callback_failures_; }
 
   // The host's own stack of frames, innermost first after the heading
   // "stack traceback:". Inside a message handler it is the stack of the point
@@ -147,6 +149,7 @@ class Host {
   Sink release_sink_;
   std::vector<std::string> frames_;
   Collector collector_;
+  int callback_failures_ = 0;
   std::optional<std::uint64_t> seed_;
   std::mt19937_64 rng_;
 };
