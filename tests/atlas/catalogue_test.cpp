@@ -67,6 +67,10 @@ TEST(Catalogue, MistakesNameTheFileAndPlace) {
       {R"("figures": [{"ratio": {"to": "2", "fields": "width", "within": [1, 2]}}]}]})",
        "t.json: 1: figures[0]: names table 2, which is not catalogued"},
       {R"("colour": 1}]})", "t.json: 1: colour: unknown part of a table entry"},
+      {R"("repeats": [{"at": "stand_up:2", "of": "stand_up:1", "apart": {"offset_x": 3}}]}]})",
+       "t.json: 1: repeats[0]: apart: a repeated row has its offsets too; name \"same\": \"picture\""},
+      {R"("repeats": [{"at": "stand_up:2", "of": "stand_up:1", "same": "picture", "apart": {"width": 3}}]}]})",
+       "t.json: 1: repeats[0]: apart: only offset_x and offset_y lie apart, not 'width'"},
   };
   for (const auto& c : cases) {
     try {
