@@ -8,7 +8,7 @@
 namespace startline::atlas {
 
 namespace {
-constexpr std::array<std::pair<Measure, std::string_view>, 27> kMeasures = {{
+constexpr std::array<std::pair<Measure, std::string_view>, 28> kMeasures = {{
     {Measure::x, "x"},
     {Measure::y, "y"},
     {Measure::width, "width"},
@@ -34,6 +34,7 @@ constexpr std::array<std::pair<Measure, std::string_view>, 27> kMeasures = {{
     {Measure::upright_x_end, "upright_x_end"},
     {Measure::upright_y_end, "upright_y_end"},
     {Measure::upright_end, "upright_end"},
+    {Measure::half_pixel_kept, "half_pixel_kept"},
     {Measure::item, "item"},
     {Measure::position, "position"},
 }};
@@ -80,6 +81,10 @@ double measure(Measure m, const AtlasFrame& f, int item, int position) {
     case Measure::upright_x_end: return f.x + f.width;
     case Measure::upright_y_end: return f.y + f.height;
     case Measure::upright_end: return std::max(f.x + f.width, f.y + f.height);
+    case Measure::half_pixel_kept: {
+      auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-7; };
+      return whole(f.offset_x - f.width / 2.0) && whole(f.offset_y - f.height / 2.0) ? 1 : 0;
+    }
     case Measure::item: return item;
     case Measure::position: return position;
   }

@@ -36,6 +36,7 @@ enum class Measure {
   offset_y_fraction,
   upright_x_end, upright_y_end,  // x + width, y + height: where the picture would reach read upright
   upright_end,               // the greater of the two
+  half_pixel_kept,           // 1 when both edges fall on whole pixels around the anchor point
   item,                      // icon atlases: the item number
   position,                  // 1-based place of the row in its list
 };
@@ -120,6 +121,8 @@ struct Figure {
   // (width along x, height along y whatever `rotated` says), share a pixel.
   std::optional<ValueRule> upright_overlaps;
   std::optional<ValueRule> tables_with_rows;  // group figures: tables holding a selected row
+  std::optional<ValueRule> pages_with_rows;   // pages (of any table) holding a selected row
+  std::vector<std::pair<std::string, ValueRule>> attack2_tables;  // group figures: tables whose entry has each attack2 rule
   bool choice = false;                   // ours: sees every row, also those a table does not give
   std::optional<ValueRule> two_decimal_offsets;  // offsets, both axes of every row, written with two decimals
   std::optional<ValueRule> coverage;     // the distinct pictures' area over the rectangle they reach from (0, 0)

@@ -270,6 +270,15 @@ Figure parse_figure(const Json& j, const std::string& where, bool group) {
       f.tables_with_rows = parse_rule(v, at);
     }
     else if (name == "coverage") f.coverage = parse_rule(v, at);
+    else if (name == "pages_with_rows") f.pages_with_rows = parse_rule(v, at);
+    else if (name == "attack2_tables") {
+      if (!group) fail(at, "only group figures count tables");
+      if (!v.is_object()) fail(at, "attack2_tables gives a rule for \"copy\", \"first_row\" or \"none\"");
+      for (const auto& [rule, count] : v.items()) {
+        if (rule != "copy" && rule != "first_row" && rule != "own" && rule != "none") fail(at, "unknown attack2 rule '" + rule + "'");
+        f.attack2_tables.push_back({rule, parse_rule(count, at)});
+      }
+    }
     else if (name == "reach") {
       auto [a, b] = pair_of(v, at);
       f.reach = {static_cast<int>(a), static_cast<int>(b)};

@@ -269,6 +269,16 @@ std::vector<Finding> evaluate_figure(const Figure& f, const std::vector<const Lo
       for (const auto* r : g.rows) holding.insert(r->table);
       whole_rule(*f.tables_with_rows, "the number of tables holding such rows", static_cast<double>(holding.size()));
     }
+    if (f.pages_with_rows) {
+      std::set<std::pair<const std::string*, int>> holding;
+      for (const auto* r : g.rows) holding.insert({r->table, r->frame->page});
+      whole_rule(*f.pages_with_rows, "the number of pages holding such rows", static_cast<double>(holding.size()));
+    }
+    for (const auto& [rule, count] : f.attack2_tables) {
+      double n = 0;
+      for (const auto* t : tables) n += to_string(t->entry->attack2) == rule;
+      whole_rule(count, "the number of tables whose attack2 is " + rule, n);
+    }
     if (f.upright_overlaps) {
       std::map<std::pair<const std::string*, int>, std::set<std::tuple<int, int, int, int>>> upright;
       for (const auto* r : g.rows) {

@@ -86,6 +86,14 @@ TEST(FigureLanguage, EachPartStatesWhatItSays) {
        {"1: f: the number of rows agreeing with 2 is 1, not 2"}},
       {R"({"label": "f", "shared_rows": {"with": "2", "is": 0}})", {"1: f: the number of rows other tables hold as well is 1, not 0"}},
       {R"({"label": "f", "rows": "run_up", "width": 3})", {"1: f: width: the figure selects no rows"}},
+      {R"({"label": "f", "two_decimal_offsets": 1, "pages_with_rows": 2})", {}},
+      {R"({"label": "f", "rows": {"where": {"half_pixel_kept": 1}}, "count": 1, "offset_x": 0})", {}},
+      {R"({"label": "f", "rows": {"page": 1}, "coverage": {"is": 0.65625}})", {}},
+      {R"({"label": "f", "rows": {"page": 1}, "coverage": {"is": 0.5}})",
+       {"1: f: the share of the reached area that pictures cover is 0.65625, not 0.5"}},
+      {R"({"label": "f", "compare": {"with": "2", "fields": ["x", "width"], "agree": 1, "differences": [{"x": 28, "places": 1}]}})", {}},
+      {R"({"label": "f", "compare": {"with": "2", "fields": ["x", "width"], "agree": 1, "differences": [{"x": [1, 27]}]}})",
+       {"1 stand_up row 2: f: the row differs from 2's in none of the stated ways"}},
   };
   for (const auto& c : cases) {
     Tables t(c.figure);
