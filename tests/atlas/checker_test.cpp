@@ -211,6 +211,21 @@ TEST(Checker, ReportsEachBrokenRule) {
        "anchor_height_share is"},
       {"a copy's row differs", "6804", [](ActionTable& t) { row(t, "run_down", 4).offset_y += 1; }, {}, {},
        "one animation under two ids", "run_down", 4, "differs from 6803's"},
+      {"a square picture fewer", "90802",
+       [](ActionTable& t) {
+         for (auto& l : t.lists)
+           for (auto& r : l.frames)
+             if (r.square()) {
+               const AtlasFrame was = r;
+               for (auto& m : t.lists)
+                 for (auto& s : m.frames)
+                   if (s.same_picture(was)) s.height -= 2;
+               return;
+             }
+       },
+       {}, {}, "square pictures", "", 0, "the number of distinct pictures is 7, not 8"},
+      {"two decimals in a table of halves", "9101", [](ActionTable& t) { row(t, "stand_up", 1).offset_x += 0.05; }, {}, {},
+       "offsets written with one decimal", "", 0, "the number of offsets with two decimals is 1, above 0"},
       {"icons overlap", "ItemsSmall", {}, [](IconAtlas& a) { icon(a, 10252).x = icon(a, 10251).x + 1; icon(a, 10252).y = icon(a, 10251).y + 1; },
        {}, "no shared pixel", "i10251", 0, "shares pixels with the one of page 1, i10252"},
   };
