@@ -119,6 +119,7 @@ CheckReport check_resources(const Catalogue& catalogue, const std::filesystem::p
   auto group = check_group_figures(catalogue, loaded);
   findings.insert(findings.end(), group.begin(), group.end());
   file_findings(catalogue, std::move(findings), report);
+  report.groups = summarize_group_figures(catalogue, loaded);
   return report;
 }
 

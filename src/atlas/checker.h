@@ -27,10 +27,24 @@ struct Finding {
   std::string text() const;
 };
 
+// A figure over several tables, measured against what it states.
+struct GroupSummary {
+  std::string label;
+  std::string stated;          // the figure's parts as written
+  int tables_present = 0, tables_named = 0;
+  enum class State { holds, fails, known_exception, incomplete } state = State::holds;
+  std::vector<std::string> problems;  // what was measured where it differs
+  std::string reason;                 // known exception: why it is left unmet
+
+  // "monster rows: holds (count 9208)", "...: incomplete: 104 of 105 tables present"
+  std::string text() const;
+};
+
 struct CheckReport {
   std::vector<Finding> failures;
   std::vector<Finding> known_exceptions;
   std::vector<std::string> checked;  // ids of the tables checked
+  std::vector<GroupSummary> groups;  // every figure over several tables
   bool ok() const { return failures.empty(); }
 };
 
@@ -53,6 +67,10 @@ std::vector<Finding> check_format(const LoadedTable& table);
 std::vector<Finding> check_figures(const LoadedTable& table, const LoadedTables& all);
 // Figures over several tables; those whose tables are not all loaded are skipped.
 std::vector<Finding> check_group_figures(const Catalogue& catalogue, const LoadedTables& all);
+
+// Each figure over several tables: holds, fails, a known exception, or cannot
+// be measured while some of its tables are missing.
+std::vector<GroupSummary> summarize_group_figures(const Catalogue& catalogue, const LoadedTables& all);
 
 // Sorts findings into failures and known exceptions by the catalogue's notes.
 void file_findings(const Catalogue& catalogue, std::vector<Finding> findings, CheckReport& report);

@@ -29,6 +29,13 @@ int run_check(const std::string& resources, const std::vector<std::string>& tabl
     };
     for (const auto& f : report.failures) out["failures"].push_back(item(f));
     for (const auto& f : report.known_exceptions) out["known_exceptions"].push_back(item(f));
+    out["group_figures"] = Json::array();
+    for (const auto& g : report.groups) {
+      static const char* states[] = {"holds", "fails", "known_exception", "incomplete"};
+      out["group_figures"].push_back({{"figure", g.label}, {"stated", g.stated}, {"tables", g.tables_named},
+                                      {"present", g.tables_present}, {"state", states[static_cast<int>(g.state)]},
+                                      {"measured", g.problems}, {"reason", g.reason}});
+    }
     std::cout << out.dump(2) << "\n";
   } else {
     for (const auto& f : report.failures) std::cout << f.text() << "\n";
@@ -38,6 +45,10 @@ int run_check(const std::string& resources, const std::vector<std::string>& tabl
                               : std::to_string(report.failures.size()) + " failures")
               << (report.known_exceptions.empty() ? "" : ", " + std::to_string(report.known_exceptions.size()) + " known exceptions")
               << "\n";
+    if (tables.empty() && !report.groups.empty()) {
+      std::cout << "figures over several tables:\n";
+      for (const auto& g : report.groups) std::cout << "  " << g.text() << "\n";
+    }
   }
   return report.ok() && !report.checked.empty() ? 0 : 1;
 }

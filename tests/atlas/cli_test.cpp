@@ -40,6 +40,40 @@ TEST(AtlasCommand, CheckPassesOnTheShippedTablesAndFailsOnABrokenOne) {
   EXPECT_TRUE(json["ok"]);
 }
 
+TEST(AtlasCommand, CheckEndsWithTheFiguresOverAllTablesAndTellsWhichCannotBeMeasured) {
+  auto run = run_startline({"atlas", "check"});
+  EXPECT_EQ(run.exit_code, 0) << run.out;
+  auto summary = run.out.find("figures over several tables:\n");
+  ASSERT_NE(summary, std::string::npos) << run.out;
+  for (const char* line : {"  monster rows: holds (count 9208)\n", "  turned monster rows: holds (count 3569)\n",
+                           "  pages in all: holds (pages_with_rows 164)\n",
+                           "  lists drawing from more than one page: holds (multi_page_lists 475)\n",
+                           "  the attack2 rule: holds (attack2 copy 76, attack2 first_row 22)\n"})
+    EXPECT_NE(run.out.find(line, summary), std::string::npos) << line;
+
+  // Without one monster table the figures over all of them are not measured,
+  // while those of groups it is not in still are.
+  test_atlas::TempDir res;
+  fs::copy(STARTLINE_RES_DIR, res.path, fs::copy_options::recursive);
+  fs::remove(res.path / "config/action/monster/9201.lua");
+  run = run_startline({"atlas", "check", "--resources", res.path.string()});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.out.find("  monster rows: incomplete: 102 of 103 tables present\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("  rows of the group: holds (count 945)\n"), std::string::npos) << run.out;
+
+  // A table that breaks a figure over all tables shows what was measured.
+  fs::copy_file(fs::path(STARTLINE_RES_DIR) / "config/action/monster/9201.lua", res.path / "config/action/monster/9201.lua");
+  std::string text = test_atlas::read_file(res.path / "config/action/monster/9423.lua");
+  auto at = text.find("{ 0, 0, 383, 380, 9.0, -5.0, 0, ");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 5, "{ 1927, ");
+  test_atlas::write_file(res.path / "config/action/monster/9423.lua", text);
+  run = run_startline({"atlas", "check", "--resources", res.path.string()});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.out.find("  ranges of the monster tables: fails ("), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("x is 1927, above its greatest value 1926"), std::string::npos) << run.out;
+}
+
 TEST(AtlasCommand, ShowsKeysAndRowsAsAReaderSeesThem) {
   auto run = run_startline({"atlas", "show", "config/action/hair/12700", "dead_right"});
   ASSERT_EQ(run.exit_code, 0) << run.err;

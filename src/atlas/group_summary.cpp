@@ -1,0 +1,86 @@
+// The figures over several tables, one line each, as measured on the tables
+// at hand. A figure whose tables are not all there is not measured: a count
+// over part of its tables would read as a failure it may not be.
+#include <algorithm>
+
+#include "atlas/checker.h"
+#include "atlas/figure_eval.h"
+
+namespace startline::atlas {
+
+namespace {
+
+std::string stated_parts(const Figure& f) {
+  std::string s;
+  auto add = [&](const std::string& name, const std::string& text) { s += (s.empty() ? "" : ", ") + name + " " + text; };
+  if (f.count) add("count", f.count->text);
+  if (f.pictures) add("pictures", f.pictures->text);
+  if (f.lists) add("lists", f.lists->text);
+  if (f.multi_page_lists) add("multi_page_lists", f.multi_page_lists->text);
+  if (f.empty_lists) add("empty_lists", f.empty_lists->text);
+  if (f.tables_with_rows) add("tables_with_rows", f.tables_with_rows->text);
+  if (f.pages_with_rows) add("pages_with_rows", f.pages_with_rows->text);
+  if (f.two_decimal_offsets) add("two_decimal_offsets", f.two_decimal_offsets->text);
+  if (f.coverage) add("coverage", f.coverage->text);
+  if (f.shared_rows) add("shared_rows", f.shared_rows->text);
+  for (const auto& [rule, r] : f.attack2_tables) add("attack2 " + rule, r.text);
+  if (f.reach) add("reach", std::to_string(f.reach->first) + " x " + std::to_string(f.reach->second));
+  if (f.min_gap) add("min_gap", std::to_string(*f.min_gap));
+  if (f.upright_overlaps) add("upright_overlaps", f.upright_overlaps->text);
+  if (f.compare) add("compare", f.compare->agree.text);
+  for (const auto& [m, r] : f.values) add(std::string(to_string(m)), r.text);
+  return s;
+}
+
+}  // namespace
+
+std::string GroupSummary::text() const {
+  std::string s = label + ": ";
+  switch (state) {
+    case State::holds: s += "holds"; break;
+    case State::fails: s += "fails"; break;
+    case State::known_exception: s += "known exception (" + reason + ")"; break;
+    case State::incomplete:
+      return s + "incomplete: " + std::to_string(tables_present) + " of " + std::to_string(tables_named) + " tables present";
+  }
+  s += " (" + stated + ")";
+  for (const auto& p : problems) s += "; " + p;
+  return s;
+}
+
+std::vector<GroupSummary> summarize_group_figures(const Catalogue& catalogue, const LoadedTables& all) {
+  std::vector<GroupSummary> out;
+  for (const Figure& f : catalogue.group_figures) {
+    GroupSummary g;
+    g.label = f.label;
+    g.stated = stated_parts(f);
+    g.tables_named = static_cast<int>(f.tables.size());
+    std::vector<const LoadedTable*> tables;
+    for (const auto& id : f.tables)
+      if (auto it = all.find(id); it != all.end()) tables.push_back(&it->second);
+    g.tables_present = static_cast<int>(tables.size());
+    if (g.tables_present < g.tables_named) {
+      g.state = GroupSummary::State::incomplete;
+      out.push_back(std::move(g));
+      continue;
+    }
+    CheckReport r;
+    file_findings(catalogue, evaluate_figure(f, tables, all), r);
+    for (const auto* list : {&r.failures, &r.known_exceptions})
+      for (const auto& fd : *list) {
+        std::string where = fd.table.find('+') == std::string::npos ? fd.table : "";
+        if (!fd.key.empty()) where += (where.empty() ? "" : " ") + fd.key;
+        if (fd.row) where += " row " + std::to_string(fd.row);
+        if (g.problems.size() < 4) g.problems.push_back((where.empty() ? "" : where + ": ") + fd.message);
+      }
+    if (!r.failures.empty()) g.state = GroupSummary::State::fails;
+    else if (!r.known_exceptions.empty()) {
+      g.state = GroupSummary::State::known_exception;
+      g.reason = r.known_exceptions.front().reason;
+    }
+    out.push_back(std::move(g));
+  }
+  return out;
+}
+
+}  // namespace startline::atlas
