@@ -108,8 +108,13 @@ BENCHMARK(BM_ReferenceInterpreter)->Unit(benchmark::kMicrosecond);
 // against), checks of every attempt included.
 void BM_Synthesize(benchmark::State& state, std::string id) {
   for (auto _ : state) {
-    auto made = synthesize(builtin_catalogue(), {id});
-    benchmark::DoNotOptimize(made.data());
+    try {
+      auto made = synthesize(builtin_catalogue(), {id});
+      benchmark::DoNotOptimize(made.data());
+    } catch (const SynthError& e) {
+      state.SkipWithError(e.what());  // made on its own, the table cannot be: say why, and time the others
+      break;
+    }
   }
 }
 
