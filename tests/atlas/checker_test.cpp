@@ -115,6 +115,19 @@ TEST(Checker, ReportsEachBrokenRule) {
   std::string hair_row_bad = hair_row;
   hair_row_bad.replace(hair_row_bad.find(".0, "), 2, "");  // "0.0, 95.0" -> "0, 95.0"
   std::string icon_row = icon_row_text(icon_first);
+  // The first row of 9427 that differs from 9426's in size or offsets.
+  std::string differing_key;
+  int differing_row = 0;
+  for (const auto& l : base.actions.at("9427").lists)
+    for (std::size_t i = 0; i < l.frames.size() && !differing_row; ++i) {
+      const AtlasFrame& a = l.frames[i];
+      const AtlasFrame& b = base.actions.at("9426").find(l.key)->at(i);
+      if (a.width != b.width || a.height != b.height || a.offset_x != b.offset_x || a.offset_y != b.offset_y) {
+        differing_key = l.key.text();
+        differing_row = static_cast<int>(i + 1);
+      }
+    }
+  ASSERT_NE(differing_row, 0);
   std::string icon_row_bad = icon_row;
   icon_row_bad.replace(icon_row_bad.find(", 0, 2 }"), 0, ".0");  // the offset_y gains a point
 
@@ -226,6 +239,38 @@ TEST(Checker, ReportsEachBrokenRule) {
        {}, {}, "square pictures", "", 0, "the number of distinct pictures is 7, not 8"},
       {"two decimals in a table of halves", "9101", [](ActionTable& t) { row(t, "stand_up", 1).offset_x += 0.05; }, {}, {},
        "offsets written with one decimal", "", 0, "the number of offsets with two decimals is 1, above 0"},
+      {"a row alike in size and offsets made to differ", "9414",
+       [](ActionTable& t) {
+         const ActionTable& other = Base::get().actions.at("9413");
+         for (auto& l : t.lists)
+           for (std::size_t i = 0; i < l.frames.size(); ++i) {
+             AtlasFrame& a = l.frames[i];
+             const AtlasFrame& b = other.find(l.key)->at(i);
+             if (l.key.action == ActionName::stand && a.width == b.width && a.height == b.height &&
+                 a.offset_x == b.offset_x && a.offset_y == b.offset_y) {
+               a.width += 2;
+               a.offset_x += 1;
+               return;
+             }
+           }
+       },
+       {}, {}, "75 rows agree with 9413's in size and offsets, the others differ as stated", "", 0,
+       "the number of rows agreeing with 9413 is 74, not 75"},
+      {"a row differing in a way not stated", "9427",
+       [&](ActionTable& t) { row(t, differing_key.c_str(), differing_row).offset_y += 2.5; }, {}, {},
+       "86 rows agree with 9426's in size and offsets, the others differ as stated", differing_key.c_str(), differing_row,
+       "the row differs from 9426's in none of the stated ways"},
+      {"a picture out of the band", "9401", [](ActionTable& t) { row(t, "stand_up", 1).y = 1700; }, {}, {},
+       "page 1: the other pictures in a band from y 1805", "stand_up", 1, "y is 1700, below 1805"},
+      {"a page covered less", "9401",
+       [](ActionTable& t) {
+         for (auto& l : t.lists)
+           for (auto& r : l.frames)
+             if (r.page == 2) r.height -= 4;
+       },
+       {}, {}, "page 2: pictures cover 4.9 % of the area they reach", "", 0, "the share of the reached area that pictures cover is"},
+      {"a picture off the grid", "9423", [](ActionTable& t) { row(t, "stand_up", 1).x += 1; }, {}, {},
+       "cells of a 5 by 5 grid", "stand_up", 1, "off the grid of 385"},
       {"icons overlap", "ItemsSmall", {}, [](IconAtlas& a) { icon(a, 10252).x = icon(a, 10251).x + 1; icon(a, 10252).y = icon(a, 10251).y + 1; },
        {}, "no shared pixel", "i10251", 0, "shares pixels with the one of page 1, i10252"},
   };
