@@ -118,7 +118,28 @@ void BM_Synthesize(benchmark::State& state, std::string id) {
   }
 }
 
+// Making the whole set in one run, as `startline atlas synth` does: every
+// table, then the figures over several tables.
+void BM_SynthesizeAll(benchmark::State& state) {
+  std::size_t bytes = 0, modules = 0;
+  for (auto _ : state) {
+    try {
+      auto made = synthesize(builtin_catalogue());
+      modules = made.size();
+      bytes = 0;
+      for (const auto& m : made) bytes += m.text.size();
+      benchmark::DoNotOptimize(made.data());
+    } catch (const SynthError& e) {
+      state.SkipWithError(e.what());
+      break;
+    }
+  }
+  state.counters["modules"] = static_cast<double>(modules);
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+
 void register_synthesis() {
+  benchmark::RegisterBenchmark("BM_SynthesizeAll", BM_SynthesizeAll)->Unit(benchmark::kMillisecond)->Iterations(1);
   for (const auto& t : builtin_catalogue().tables)
     benchmark::RegisterBenchmark(("BM_Synthesize/" + t.id).c_str(), BM_Synthesize, t.id)
         ->Unit(benchmark::kMillisecond)
@@ -145,7 +166,20 @@ void report_memory() {
   long long typed_only = g_live - before;
   std::printf("memory held: typed tables %lld bytes; with the host's module cache %lld bytes\n", typed_only,
               with_host - empty_host);
+  std::printf("tables loaded: %zu animation tables, %zu icon atlases\n", typed->actions.size(), typed->icons.size());
   delete typed;
+
+  long long before_synth = g_live;
+  try {
+    auto* made = new std::vector<MadeModule>(synthesize(builtin_catalogue()));
+    std::size_t text = 0;
+    for (const auto& m : *made) text += m.text.size();
+    std::printf("memory held: the synthesizer's %zu modules %lld bytes (%zu bytes of module text)\n", made->size(),
+                g_live - before_synth, text);
+    delete made;
+  } catch (const SynthError& e) {
+    std::printf("synthesizer: %s\n", e.what());
+  }
 
   lua_State* L = luaL_newstate();
   auto used = [&] { return lua_gc(L, LUA_GCCOUNT, 0) * 1024LL + lua_gc(L, LUA_GCCOUNTB, 0); };
