@@ -77,7 +77,13 @@ CheckReport check_broken(const Case& c, Catalogue catalogue) {
   if (c.on_text) c.on_text(text);
   test_atlas::TempDir dir;
   for (const auto& [file, t] : texts) test_atlas::write_file(dir.path / file, t);
-  return check_resources(catalogue, dir.path);
+  // A broken row shows in its own table's and its group's figures: checking
+  // the tables of its catalogue file is enough, and checking every shipped
+  // table for every case would take minutes under the sanitizers.
+  std::vector<std::string> group;
+  for (const auto& t : catalogue.tables)
+    if (t.file == entry.file) group.push_back(t.id);
+  return check_resources(catalogue, dir.path, group);
 }
 
 bool has(const std::vector<Finding>& findings, const Case& c) {
