@@ -3,6 +3,8 @@
 // reference interpreter running the same files. Prints the ratio of the two
 // and the memory each holds once the tables are loaded.
 #include <benchmark/benchmark.h>
+
+#include "ratio_reporter.h"
 #include <lua5.4/lauxlib.h>
 #include <lua5.4/lua.h>
 #include <lua5.4/lualib.h>
@@ -146,16 +148,6 @@ void register_synthesis() {
         ->Iterations(1);
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& r : runs)
-      if (r.run_type == Run::RT_Iteration) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-  }
-  std::map<std::string, double> times;
-};
-
 void report_memory() {
   long long before = g_live;
   auto* source = new TableSource(STARTLINE_RES_DIR);
@@ -197,7 +189,7 @@ void report_memory() {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   register_synthesis();
-  RatioReporter reporter;
+  startline::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   auto ours = reporter.times.find("BM_TypedThroughHost");
   auto lua = reporter.times.find("BM_ReferenceInterpreter");

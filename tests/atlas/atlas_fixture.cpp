@@ -131,4 +131,17 @@ atlas::Catalogue catalogue_with_monsters() {
   return atlas::parse_catalogue(files);
 }
 
+atlas::LoadedTables empty_stand_and_run_tables(const atlas::Catalogue& catalogue) {
+  atlas::LoadedTables all;
+  for (const auto& e : catalogue.tables) {
+    atlas::LoadedTable t;
+    t.entry = &e;
+    t.action = atlas::ActionTable{};
+    t.action->paths = e.pages;
+    for (atlas::AnimationKey k : atlas::keys_of(atlas::KeySet::stand_and_run)) t.action->lists.push_back({k, {}});
+    all.emplace(e.id, std::move(t));
+  }
+  return all;
+}
+
 }  // namespace startline::test_atlas

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "atlas/catalogue.h"
+#include "atlas/checker.h"
 
 namespace startline::test_atlas {
 
@@ -28,5 +29,9 @@ void write_file(const std::filesystem::path& p, const std::string& text);
 // count of rows whose picture lies above the anchor point; lists spread over
 // three pages as told.
 atlas::Catalogue catalogue_with_monsters();
+
+// Every table of the catalogue as loaded with the stand-and-run keys, each
+// list empty, for tests that fill in the rows they need.
+atlas::LoadedTables empty_stand_and_run_tables(const atlas::Catalogue& catalogue);
 
 }  // namespace startline::test_atlas

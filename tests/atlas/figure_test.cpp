@@ -4,6 +4,7 @@
 
 #include "atlas/checker.h"
 #include "atlas/figure_eval.h"
+#include "atlas_fixture.h"
 
 namespace startline::atlas {
 namespace {
@@ -22,14 +23,7 @@ struct Tables {
     json.replace(json.rfind(R"("figures": [)"), std::string(R"("figures": [)").size() + figures.size() + 1,
                  R"("figures": [])");
     catalogue = parse_catalogue({{"t.json", json}});
-    for (const auto& e : catalogue.tables) {
-      LoadedTable t;
-      t.entry = &e;
-      t.action = ActionTable{};
-      t.action->paths = e.pages;
-      for (AnimationKey k : keys_of(KeySet::stand_and_run)) t.action->lists.push_back({k, {}});
-      all.emplace(e.id, std::move(t));
-    }
+    all = test_atlas::empty_stand_and_run_tables(catalogue);
     auto& one = *all.at("1").action->find(*AnimationKey::parse("stand_up"));
     one = {{0, 0, 10, 20, 1.5, 12.25, 0, 1},
            {12, 0, 11, 20, -2.0, 4.0, 1, 1},

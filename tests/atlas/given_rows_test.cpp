@@ -29,14 +29,7 @@ struct Pair {
       {"id": "2", "kind": "monster", "keys": "stand_and_run", "pages": 1, "rows_per_facing": {"stand": 0, "run": 0}}],
       "figures": [)" + group + "]}";
     catalogue = parse_catalogue({{"t.json", json}});
-    for (const auto& e : catalogue.tables) {
-      LoadedTable t;
-      t.entry = &e;
-      t.action = ActionTable{};
-      t.action->paths = e.pages;
-      for (AnimationKey k : keys_of(KeySet::stand_and_run)) t.action->lists.push_back({k, {}});
-      all.emplace(e.id, std::move(t));
-    }
+    all = test_atlas::empty_stand_and_run_tables(catalogue);
     // Rows 1 and 2 of stand_up lie turned side by side: read upright, from x
     // 0 and from x 12, they overlap; the third would run past 2048 along y.
     // stand_upright is ours, not given.
