@@ -7,19 +7,18 @@
 
 #include "atlas/catalogue.h"
 #include "atlas/checker.h"
+#include "support/files.h"
 
 namespace startline::test_atlas {
 
+// A scratch folder, removed at the end.
 struct TempDir {
-  std::filesystem::path path;
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
+  testing_support::ScratchDir dir{"atlas"};
+  const std::filesystem::path& path = dir.path();
 };
 
-std::string read_file(const std::filesystem::path& p);
-void write_file(const std::filesystem::path& p, const std::string& text);
+using testing_support::read_file;
+using testing_support::write_file;
 
 // The built-in catalogue and eight monster tables 7001 to 7008 of our own:
 // two pages, a short list, a declared repeat, a page order, the half-pixel
