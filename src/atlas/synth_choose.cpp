@@ -222,7 +222,7 @@ void choose_pages(Plan& plan, Generator& gen) {
   }
 }
 
-// The spec that holds for page `pg`: its own, with the bounds over all rows,
+// The page description that holds for page `pg`: its own, with the bounds over all rows,
 // and the extremes over all rows when it is the first page used.
 PageSpec effective(const Plan& plan, int pg, bool first_used) {
   PageSpec s = plan.pages[pg - 1];

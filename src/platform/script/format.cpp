@@ -18,7 +18,7 @@ constexpr const char* kFlagsHex = "-#0";  // o, x, X
 constexpr const char* kFlagsInt = "-+ 0";  // d, i
 constexpr const char* kFlagsUnsigned = "-0";
 constexpr const char* kFlagsChar = "-";  // c, p, s
-// Longest specification (flags, width, point, precision) before the conversion.
+// Longest directive (flags, width, point, precision) before the conversion.
 constexpr std::size_t kMaxSpec = 21;
 
 [[noreturn]] void fail(std::string message) { throw ScriptError(Value(std::move(message))); }
@@ -166,7 +166,7 @@ std::string format(std::string_view fmt, std::span<const Value> args) {
     }
     std::size_t arg = next_arg++;
     if (arg >= args.size()) bad_argument(arg, "no value");
-    // The specification: flags, width and precision, then the conversion.
+    // The directive: flags, width and precision, then the conversion.
     std::size_t start = i;
     while (i < fmt.size() && std::strchr("-+ #0123456789.", fmt[i]) != nullptr && fmt[i] != '\0') ++i;
     if (i - start >= kMaxSpec) fail("invalid format string to 'format'");
