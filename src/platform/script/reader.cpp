@@ -1,6 +1,7 @@
 #include "platform/script/reader.h"
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -110,11 +111,11 @@ class Reader {
   Value lookup(std::string_view name, Origin& origin) const;
   Value index(const Value& holder, const Value& key, const Origin& origin, int line) const;
   Value read_field(const Table& t, const Value& key) const;
-  void assign(Place& p, Value value);
+  void assign(Place& p, Value&& value);
   void check_key(const Value& key, int line) const;
   Local* find_local(std::string_view name);
   bool created_here(const Table* t);
-  void stage(Value holder, Value key, Value value);
+  void stage(Value&& holder, Value&& key, Value&& value);
 
   Lexer lex_;
   Table& globals_;
@@ -133,14 +134,21 @@ class Reader {
   // Writes to the globals and to tables that existed before the module, kept
   // until the module has been read to its end; reads see them.
   std::vector<Write> writes_;
+  // The last write of each key to one table: open addressing over writes_
+  // (0 is empty, else position + 1), compared by the key stored there, so
+  // that staging copies no key.
   struct Overlay {
     const Table* target;
-    Table staged;  // key -> its last write's position in writes_
+    std::vector<std::uint32_t> slots = std::vector<std::uint32_t>(16, 0);
+    std::size_t count = 0;
   };
+  // The slot of `key` in o.slots, or of the empty slot where it would go.
+  std::size_t overlay_slot(const Overlay& o, const Value& key, std::size_t hash) const;
   std::vector<Overlay> overlays_;  // few: the globals and the old tables written
   std::vector<const Table*> created_;
   std::unordered_set<const Table*> created_set_;
   std::size_t created_indexed_ = 0;
+  const Table* last_created_ = nullptr;  // the last table created_here() found
   std::vector<std::weak_ptr<Table>> linked_;  // tables of this module assigned a table into
 };
 
@@ -395,7 +403,7 @@ Value Reader::table_constructor() {
       if (index != 0 && index <= stored) {
         items_[item_base + index - 1] = std::move(value);  // overwrites a stored item
       } else if (index == 0 || index > stored + pending) {
-        fields_.push_back({std::move(key), std::move(value), index});
+        fields_.emplace_back(std::move(key), std::move(value), index);
       }
       // else: a pending item will be stored over it
     } else {
@@ -445,11 +453,19 @@ Value Reader::index(const Value& holder, const Value& key, const Origin& origin,
   fail_at(line, std::string("attempt to index a ") + holder.type_name() + " value (" + origin.describe() + ")");
 }
 
+std::size_t Reader::overlay_slot(const Overlay& o, const Value& key, std::size_t hash) const {
+  std::size_t mask = o.slots.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    std::uint32_t s = o.slots[i];
+    if (s == 0 || writes_[s - 1].key == key) return i;
+  }
+}
+
 Value Reader::read_field(const Table& t, const Value& key) const {
   for (const auto& o : overlays_) {
     if (o.target != &t) continue;
-    Value at = o.staged.get(key);
-    if (!at.is_nil()) return writes_[static_cast<std::size_t>(at.as_number())].value;
+    std::uint32_t s = o.slots[overlay_slot(o, key, key.hash())];
+    if (s != 0) return writes_[s - 1].value;
     break;
   }
   return t.get(key);
@@ -467,11 +483,15 @@ Reader::Local* Reader::find_local(std::string_view name) {
 }
 
 bool Reader::created_here(const Table* t) {
+  // Statements in a row mostly fill the same table.
+  if (t != nullptr && t == last_created_) return true;
   for (; created_indexed_ < created_.size(); ++created_indexed_) created_set_.insert(created_[created_indexed_]);
-  return created_set_.count(t) != 0;
+  if (created_set_.count(t) == 0) return false;
+  last_created_ = t;
+  return true;
 }
 
-void Reader::assign(Place& p, Value value) {
+void Reader::assign(Place& p, Value&& value) {
   if (p.is_name) {
     if (Local* local = find_local(p.name)) {
       local->value = std::move(value);
@@ -492,20 +512,28 @@ void Reader::assign(Place& p, Value value) {
     target->set(std::move(p.key), std::move(value));
     return;
   }
-  stage(p.holder, std::move(p.key), std::move(value));
+  stage(std::move(p.holder), std::move(p.key), std::move(value));
 }
 
-void Reader::stage(Value holder, Value key, Value value) {
+void Reader::stage(Value&& holder, Value&& key, Value&& value) {
   const Table* target = holder.is_nil() ? &globals_ : &holder.as_table();
   Overlay* overlay = nullptr;
   for (auto& o : overlays_)
     if (o.target == target) overlay = &o;
-  if (!overlay) overlay = &overlays_.emplace_back(Overlay{target, Table()});
+  if (!overlay) overlay = &overlays_.emplace_back(Overlay{target});
   // A module that writes globals usually writes many: one statement takes
   // some tens of bytes.
   if (writes_.empty()) writes_.reserve(16 + source_size_ / 48);
-  overlay->staged.set(key, Value(static_cast<long long>(writes_.size())));
-  writes_.push_back({std::move(holder), std::move(key), std::move(value)});
+  std::size_t at = overlay_slot(*overlay, key, key.hash());
+  bool added = overlay->slots[at] == 0;
+  overlay->slots[at] = static_cast<std::uint32_t>(writes_.size() + 1);
+  writes_.emplace_back(std::move(holder), std::move(key), std::move(value));
+  if (added && 2 * ++overlay->count > overlay->slots.size()) {
+    std::vector<std::uint32_t> old(overlay->slots.size() * 2, 0);
+    old.swap(overlay->slots);
+    for (std::uint32_t s : old)
+      if (s != 0) overlay->slots[overlay_slot(*overlay, writes_[s - 1].key, writes_[s - 1].key.hash())] = s;
+  }
 }
 
 void Reader::commit() {
@@ -534,11 +562,12 @@ void Reader::release_unreachable(const Value* kept) {
     std::vector<Value> todo{*kept};
     // The last write of each key only: what an earlier one wrote is dropped.
     for (const auto& o : overlays_) {
-      o.staged.for_each([&](const Value&, const Value& at) {
-        const Write& w = writes_[static_cast<std::size_t>(at.as_number())];
+      for (std::uint32_t s : o.slots) {
+        if (s == 0) continue;
+        const Write& w = writes_[s - 1];
         if (w.key.is_table()) todo.push_back(w.key);
         if (w.value.is_table()) todo.push_back(w.value);
-      });
+      }
     }
     std::unordered_set<const Table*> seen;
     while (!todo.empty() && !pending.empty()) {

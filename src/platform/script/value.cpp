@@ -220,7 +220,7 @@ void Table::set(Value&& key, Value value) {
     }
   }
   // A float key with an integer value is that integer (inside the 64-bit range).
-  Value k = std::move(key);
+  Value& k = key;
   if (k.is_number() && !k.is_integer()) {
     double d = k.as_number();
     if (d == std::floor(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0) k = Value::integer(d);
