@@ -74,6 +74,7 @@ class Reader {
     Value holder;  // nil: the globals
     Value key;
     Value value;
+    std::size_t hash;  // of the key
   };
   class Depth {
    public:
@@ -150,6 +151,7 @@ class Reader {
   std::size_t created_indexed_ = 0;
   const Table* last_created_ = nullptr;  // the last table created_here() found
   std::vector<std::weak_ptr<Table>> linked_;  // tables of this module assigned a table into
+  const Table* last_linked_ = nullptr;        // the table of linked_.back()
 };
 
 Value Reader::run() {
@@ -286,46 +288,38 @@ Value Reader::reference() {
 
 Value Reader::expression() {
   Depth depth(*this);
-  Value v;
   const auto& t = lex_.current();
-  switch (t.kind) {
-    case Tok::Nil:
-      lex_.next();
-      break;
-    case Tok::True:
-      v = Value(true);
-      lex_.next();
-      break;
-    case Tok::False:
-      v = Value(false);
-      lex_.next();
-      break;
-    case Tok::Number:
-      v = Value(t.number);
-      lex_.next();
-      break;
-    case Tok::String:
-      v = Value(std::string(t.str));
-      lex_.next();
-      break;
-    case Tok::LBrace:
-      v = table_constructor();
-      break;
-    case Tok::Name:
-      v = reference();
-      break;
-    case Tok::Minus: {
-      int line = t.line;
-      lex_.next();
-      return negate(expression(), line);  // the operand already checked what follows
-    }
-    case Tok::Function: fail("functions are not allowed in a data module");
-    case Tok::Dots: fail("'...' is not allowed in a data module");
-    case Tok::Not: case Tok::Hash: case Tok::Tilde:
-      fail("operators are not allowed in a data module");
-    case Tok::LParen: fail("parenthesized expressions are not allowed in a data module");
-    default: unexpected();
+  if (t.kind == Tok::Minus) {
+    int line = t.line;
+    lex_.next();
+    return negate(expression(), line);  // the operand already checked what follows
   }
+  // Built in place (each branch returns a new value), moved nowhere.
+  Value v = [&]() -> Value {
+    switch (t.kind) {
+      case Tok::Nil: lex_.next(); return Value();
+      case Tok::True: lex_.next(); return Value(true);
+      case Tok::False: lex_.next(); return Value(false);
+      case Tok::Number: {
+        Number n = t.number;
+        lex_.next();
+        return Value(n);
+      }
+      case Tok::String: {
+        Value text(t.str);  // (the text may not outlive the next token)
+        lex_.next();
+        return text;
+      }
+      case Tok::LBrace: return table_constructor();
+      case Tok::Name: return reference();
+      case Tok::Function: fail("functions are not allowed in a data module");
+      case Tok::Dots: fail("'...' is not allowed in a data module");
+      case Tok::Not: case Tok::Hash: case Tok::Tilde:
+        fail("operators are not allowed in a data module");
+      case Tok::LParen: fail("parenthesized expressions are not allowed in a data module");
+      default: unexpected();
+    }
+  }();
   if (detail::is_binary_operator(lex_.kind())) fail("operators are not allowed in a data module");
   return v;
 }
@@ -457,7 +451,7 @@ std::size_t Reader::overlay_slot(const Overlay& o, const Value& key, std::size_t
   std::size_t mask = o.slots.size() - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     std::uint32_t s = o.slots[i];
-    if (s == 0 || writes_[s - 1].key == key) return i;
+    if (s == 0 || (writes_[s - 1].hash == hash && writes_[s - 1].key == key)) return i;
   }
 }
 
@@ -485,6 +479,7 @@ Reader::Local* Reader::find_local(std::string_view name) {
 bool Reader::created_here(const Table* t) {
   // Statements in a row mostly fill the same table.
   if (t != nullptr && t == last_created_) return true;
+  if (created_indexed_ < created_.size()) created_set_.reserve(created_.size());
   for (; created_indexed_ < created_.size(); ++created_indexed_) created_set_.insert(created_[created_indexed_]);
   if (created_set_.count(t) == 0) return false;
   last_created_ = t;
@@ -507,8 +502,11 @@ void Reader::assign(Place& p, Value&& value) {
   check_key(p.key, p.line);
   Table* target = &p.holder.as_table();
   if (created_here(target)) {
-    if ((value.is_table() || p.key.is_table()) && (linked_.empty() || linked_.back().lock() != p.holder.table_ptr()))
+    // (Not twice in a row: the last entry is this table while it lives.)
+    if ((value.is_table() || p.key.is_table()) && (linked_.empty() || last_linked_ != target || linked_.back().expired())) {
       linked_.push_back(p.holder.table_ptr());
+      last_linked_ = target;
+    }
     target->set(std::move(p.key), std::move(value));
     return;
   }
@@ -524,15 +522,16 @@ void Reader::stage(Value&& holder, Value&& key, Value&& value) {
   // A module that writes globals usually writes many: one statement takes
   // some tens of bytes.
   if (writes_.empty()) writes_.reserve(16 + source_size_ / 48);
-  std::size_t at = overlay_slot(*overlay, key, key.hash());
+  std::size_t hash = key.hash();
+  std::size_t at = overlay_slot(*overlay, key, hash);
   bool added = overlay->slots[at] == 0;
   overlay->slots[at] = static_cast<std::uint32_t>(writes_.size() + 1);
-  writes_.emplace_back(std::move(holder), std::move(key), std::move(value));
+  writes_.emplace_back(std::move(holder), std::move(key), std::move(value), hash);
   if (added && 2 * ++overlay->count > overlay->slots.size()) {
     std::vector<std::uint32_t> old(overlay->slots.size() * 2, 0);
     old.swap(overlay->slots);
     for (std::uint32_t s : old)
-      if (s != 0) overlay->slots[overlay_slot(*overlay, writes_[s - 1].key, writes_[s - 1].key.hash())] = s;
+      if (s != 0) overlay->slots[overlay_slot(*overlay, writes_[s - 1].key, writes_[s - 1].hash)] = s;
   }
 }
 
@@ -576,6 +575,7 @@ void Reader::release_unreachable(const Value* kept) {
       if (!v.is_table() || !created_set_.count(v.table_ptr().get())) continue;
       if (!seen.insert(v.table_ptr().get()).second) continue;
       pending.erase(v.table_ptr().get());
+      if (pending.empty()) break;
       v.as_table().for_each([&](const Value& k, const Value& x) {
         if (k.is_table()) todo.push_back(k);
         if (x.is_table()) todo.push_back(x);

@@ -120,8 +120,19 @@ std::size_t Value::hash() const {
         h = (h ^ w) * 0x9e3779b97f4a7c15ull;
         h ^= h >> 31;
       }
-      w = 0;
-      std::memcpy(&w, p, n);
+      // The last 0..7 bytes as a little-endian word, put together in a
+      // register: a byte-wise copy to memory stalls the load that follows.
+      auto byte = [](const char* q) { return static_cast<std::uint64_t>(static_cast<unsigned char>(*q)); };
+      if (n >= 4) {
+        std::uint32_t lo, hi;
+        std::memcpy(&lo, p, 4);
+        std::memcpy(&hi, p + n - 4, 4);
+        w = lo | (static_cast<std::uint64_t>(hi) << (8 * (n - 4)));
+      } else if (n != 0) {
+        w = byte(p) | byte(p + n / 2) << (8 * (n / 2)) | byte(p + n - 1) << (8 * (n - 1));
+      } else {
+        w = 0;
+      }
       h = (h ^ w) * 0xff51afd7ed558ccdull;
       h ^= h >> 33;
       h *= 0xc4ceb9fe1a85ec53ull;
@@ -149,7 +160,7 @@ std::size_t Table::find_slot(const Value& key, std::size_t hash) const {
   std::size_t mask = slots_.size() - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     std::uint32_t s = slots_[i];
-    if (s == 0 || hash_[s - 1].first == key) return i;
+    if (s == 0 || (hashes_[s - 1] == hash && hash_[s - 1].first == key)) return i;
   }
 }
 
@@ -169,16 +180,25 @@ void Table::rebuild_index(std::size_t slot_count) {
     std::size_t out = 0;
     for (std::size_t i = 0; i < hash_.size(); ++i) {
       if (hash_[i].second.is_nil()) continue;
-      if (out != i) hash_[out] = std::move(hash_[i]);
+      if (out != i) {
+        hash_[out] = std::move(hash_[i]);
+        if (!hashes_.empty()) hashes_[out] = hashes_[i];
+      }
       ++out;
     }
     hash_.resize(out);
+    if (!hashes_.empty()) hashes_.resize(out);
+  }
+  if (hashes_.size() != hash_.size()) {
+    // Leaving the small form: the hashes were not kept while keys were scanned.
+    hashes_.resize(hash_.size());
+    for (std::size_t i = 0; i < hash_.size(); ++i) hashes_[i] = hash_[i].first.hash();
   }
   std::size_t n = 8;
   while (n < slot_count || n < 2 * hash_.size() + 2) n *= 2;
   slots_.assign(n, 0);
   for (std::size_t i = 0; i < hash_.size(); ++i)
-    slots_[find_slot(hash_[i].first, hash_[i].first.hash())] = static_cast<std::uint32_t>(i + 1);
+    slots_[find_slot(hash_[i].first, hashes_[i])] = static_cast<std::uint32_t>(i + 1);
 }
 
 Value Table::get(const Value& key) const {
@@ -252,6 +272,7 @@ void Table::set(Value&& key, Value value) {
         --hash_live_;
         if (hash_live_ == 0) {
           hash_.clear();
+          hashes_.clear();
           slots_.clear();
         } else if (hash_.size() > 2 * hash_live_ + 16) {
           rebuild_index(0);
@@ -265,6 +286,7 @@ void Table::set(Value&& key, Value value) {
   }
   if (value.is_nil()) return;
   hash_.emplace_back(std::move(k), std::move(value));
+  hashes_.push_back(hash);
   ++hash_live_;
   if (slots_[at] != 0 || 2 * hash_.size() <= slots_.size()) {
     slots_[at] = static_cast<std::uint32_t>(hash_.size());
@@ -277,6 +299,7 @@ void Table::reserve(std::size_t array, std::size_t other) {
   array_.reserve(array);
   if (other != 0) {
     hash_.reserve(other);
+    if (other > kLinearKeys) hashes_.reserve(other);
     if (other > kLinearKeys && slots_.size() < 2 * other + 2) rebuild_index(2 * other + 2);
   }
 }

@@ -168,6 +168,8 @@ class Table {
   // Other keys in order of first setting; a removed key stays as a nil
   // value until the next rebuild, so that its slot keeps probe chains whole.
   std::vector<std::pair<Value, Value>> hash_;
+  // The hash of each key of hash_, kept once the index exists (empty before).
+  std::vector<std::size_t> hashes_;
   // Open addressing over hash_ (none while the table is small): 0 is empty,
   // else entry index + 1.
   std::vector<std::uint32_t> slots_;
