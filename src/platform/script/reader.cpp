@@ -521,7 +521,13 @@ void Reader::stage(Value&& holder, Value&& key, Value&& value) {
   if (!overlay) overlay = &overlays_.emplace_back(Overlay{target});
   // A module that writes globals usually writes many: one statement takes
   // some tens of bytes.
-  if (writes_.empty()) writes_.reserve(16 + source_size_ / 48);
+  if (writes_.empty()) {
+    writes_.reserve(16 + source_size_ / 48);
+    // Room for all those keys in the first table written (mostly the globals).
+    std::size_t slots = overlay->slots.size();
+    while (slots < 2 * writes_.capacity()) slots *= 2;
+    overlay->slots.assign(slots, 0);
+  }
   std::size_t hash = key.hash();
   std::size_t at = overlay_slot(*overlay, key, hash);
   bool added = overlay->slots[at] == 0;
