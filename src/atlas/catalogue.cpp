@@ -1,5 +1,7 @@
 #include "atlas/catalogue.h"
 
+#include "atlas/figure_kind.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -107,6 +109,91 @@ bool Condition::holds(double v) const {
 bool Selector::all() const {
   return keys.empty() && actions.empty() && facings.empty() && positions.empty() && pages.empty() && !rotated &&
          !items && where.empty() && !except;
+}
+
+namespace {
+template <class T>
+bool allows(const std::vector<T>& v, const T& x) {
+  return v.empty() || std::find(v.begin(), v.end(), x) != v.end();
+}
+}  // namespace
+
+bool Selector::by_place() const {
+  if (!pages.empty() || rotated || !where.empty()) return false;
+  return !except || except->by_place();
+}
+
+bool Selector::matches_list(const std::string& key, const std::optional<AnimationKey>& anim, int item) const {
+  if (!allows(keys, key)) return false;
+  if (!actions.empty() && (!anim || !allows(actions, anim->action))) return false;
+  if (!facings.empty() && (!anim || !allows(facings, anim->facing))) return false;
+  return !items || (item >= items->first && item <= items->second);
+}
+
+bool Selector::matches_place(const std::string& key, const std::optional<AnimationKey>& anim, int item,
+                             int position) const {
+  if (!matches_list(key, anim, item)) return false;
+  if (!positions.empty()) {
+    bool hit = false;
+    for (auto [a, b] : positions) hit = hit || (position >= a && position <= b);
+    if (!hit) return false;
+  }
+  return !except || !except->matches_place(key, anim, item, position);
+}
+
+bool Selector::matches(const std::string& key, const std::optional<AnimationKey>& anim, int item, int position,
+                       const AtlasFrame& frame) const {
+  if (!matches_list(key, anim, item)) return false;
+  if (!positions.empty()) {
+    bool hit = false;
+    for (auto [a, b] : positions) hit = hit || (position >= a && position <= b);
+    if (!hit) return false;
+  }
+  if (!allows(pages, frame.page)) return false;
+  if (rotated && frame.rotated != *rotated) return false;
+  for (const auto& [m, c] : where)
+    if (!c.holds(measure(m, frame, item, position))) return false;
+  return !except || !except->matches(key, anim, item, position, frame);
+}
+
+std::optional<int> Selector::only_page() const {
+  Selector rest = *this;
+  rest.pages.clear();
+  if (!rest.all() || pages.size() != 1) return std::nullopt;
+  return pages[0];
+}
+
+bool Selector::only_turned() const {
+  Selector rest = *this;
+  rest.rotated.reset();
+  return rest.all() && rotated == 1;
+}
+
+std::optional<std::pair<Measure, Condition>> Selector::one_condition() const {
+  if (where.size() != 1) return std::nullopt;
+  Selector rest = *this;
+  rest.where.clear();
+  if (!rest.by_place()) return std::nullopt;
+  return where[0];
+}
+
+namespace {
+template <class Of>
+std::vector<std::string> tables_named(const Figure& f, Of of) {
+  std::vector<std::string> out;
+  for (const auto& s : f.statements)
+    for (auto& id : of(*s))
+      if (std::find(out.begin(), out.end(), id) == out.end()) out.push_back(std::move(id));
+  return out;
+}
+}  // namespace
+
+std::vector<std::string> Figure::references() const {
+  return tables_named(*this, [](const Statement& s) { return s.references(); });
+}
+
+std::vector<std::string> Figure::made_with() const {
+  return tables_named(*this, [](const Statement& s) { return s.made_with(); });
 }
 
 namespace {

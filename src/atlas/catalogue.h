@@ -64,6 +64,21 @@ struct Selector {
   std::string text;                     // as written, for reports
 
   bool all() const;
+  // Selects by where rows stand (keys, actions, facings, places, items) and
+  // nothing of their numbers, so the rows are known before any number is.
+  bool by_place() const;
+  // The parts that speak of a whole list (keys, actions, facings, items).
+  bool matches_list(const std::string& key, const std::optional<AnimationKey>& anim, int item) const;
+  // The parts that speak of a row's place; those of its numbers are not asked.
+  bool matches_place(const std::string& key, const std::optional<AnimationKey>& anim, int item, int position) const;
+  bool matches(const std::string& key, const std::optional<AnimationKey>& anim, int item, int position,
+               const AtlasFrame& frame) const;
+  // {"page": P} and nothing else.
+  std::optional<int> only_page() const;
+  // {"rotated": 1} and nothing else.
+  bool only_turned() const;
+  // {"where": {MEASURE: CONDITION}} with one condition, beside parts of place only.
+  std::optional<std::pair<Measure, Condition>> one_condition() const;
 };
 
 // A statement about a set of numbers. Every part that is set must hold.
@@ -83,60 +98,30 @@ struct ValueRule {
   std::string text;
 };
 
-enum class HalfPixel { both, x_only, y_only, broken };
-
-// Two tables row for row: the rows at the same key and place.
-struct Ratio {
-  std::string to;                        // the other table's id
-  std::vector<Measure> fields;
-  ValueRule rule;                        // this table's value over the other's
-};
-struct Compare {
-  std::vector<std::string> with;         // each of these tables, in turn
-  std::vector<Measure> fields;
-  ValueRule agree;                       // the number of places agreeing in all fields
-  // How the other places differ: each falls in exactly one class, whose
-  // fields (and no other compared field) differ by one of the amounts named.
-  struct Difference {
-    std::vector<std::pair<Measure, std::vector<double>>> by;
-    std::optional<ValueRule> places;     // places of the class
-    std::string text;
-  };
-  std::vector<Difference> differences;
+// How places that differ from another table differ: the fields it names (and
+// no other compared field) differ by one of the amounts given.
+struct DifferenceClass {
+  std::vector<std::pair<Measure, std::vector<double>>> by;
+  std::optional<ValueRule> places;     // places of the class
+  std::string text;
 };
 
+class Statement;  // figure_kind.h: one statement of a figure
+
+// A row selection and what is stated of the selected rows.
 struct Figure {
   std::string label;
   std::string origin;                    // file and place, for catalogue errors
   Selector rows;
   std::vector<std::string> tables;       // group figures: over these tables' rows together
   enum class Per { all, list, page, table } per = Per::all;
-
-  std::optional<ValueRule> count;        // rows selected
-  std::optional<ValueRule> pictures;     // distinct pictures among them
-  std::optional<ValueRule> lists;        // lists that hold a selected row
-  std::optional<ValueRule> multi_page_lists;  // lists whose selected rows lie on more than one page
-  std::optional<ValueRule> empty_lists;  // lists that hold no row at all
-  // Pairs of distinct pictures of one page whose rectangles, read upright
-  // (width along x, height along y whatever `rotated` says), share a pixel.
-  std::optional<ValueRule> upright_overlaps;
-  std::optional<ValueRule> tables_with_rows;  // group figures: tables holding a selected row
-  std::optional<ValueRule> pages_with_rows;   // pages (of any table) holding a selected row
-  std::vector<std::pair<std::string, ValueRule>> attack2_tables;  // group figures: tables whose entry has each attack2 rule
   bool choice = false;                   // ours: sees every row, also those a table does not give
-  std::optional<ValueRule> two_decimal_offsets;  // offsets, both axes of every row, written with two decimals
-  std::optional<ValueRule> coverage;     // the distinct pictures' area over the rectangle they reach from (0, 0)
-  std::vector<std::pair<Measure, ValueRule>> values;
-  std::optional<std::pair<int, int>> reach;  // greatest x_end and y_end
-  std::optional<int> min_gap;            // smallest gap between facing pictures of a page
-  std::optional<HalfPixel> half_pixel;
-  std::optional<Ratio> ratio;
-  std::optional<std::string> same_as;    // every list holds the other table's rows
-  std::optional<Compare> compare;
-  // Rows of this table (group figures: of each table) that another table of
-  // `shared_with` holds as well, all eight numbers alike.
-  std::vector<std::string> shared_with;
-  std::optional<ValueRule> shared_rows;
+  std::vector<std::shared_ptr<const Statement>> statements;
+
+  // The other tables its statements speak of.
+  std::vector<std::string> references() const;
+  // Those the synthesizer makes together with its table.
+  std::vector<std::string> made_with() const;
 };
 
 // Rows that show again what other rows show. "at" and "of" name rows as
@@ -203,6 +188,7 @@ struct TableEntry {
 
 struct Catalogue {
   std::vector<TableEntry> tables;
+  std::map<std::string, std::vector<std::string>> sets;  // named sets of tables ("@NAME" in a list of tables)
   std::vector<Figure> group_figures;
   std::vector<std::pair<std::string, KnownException>> group_exceptions;  // file, exception
 

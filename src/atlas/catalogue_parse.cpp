@@ -1,29 +1,32 @@
 // Reading the catalogue files into figures.
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <set>
 
-#include <nlohmann/json.hpp>
-
 #include "atlas/catalogue.h"
+#include "atlas/figure_kind.h"
 
 namespace startline::atlas {
 
+namespace json {
+
+void fail(const std::string& where, const std::string& what) { throw CatalogueError(where + ": " + what); }
+
 namespace {
-
-using Json = nlohmann::ordered_json;
-
-[[noreturn]] void fail(const std::string& where, const std::string& what) { throw CatalogueError(where + ": " + what); }
-
 std::string dump(const Json& j) { return j.dump(); }
+}  // namespace
 
 double number(const Json& j, const std::string& where) {
   if (!j.is_number()) fail(where, "expected a number, found " + dump(j));
-  return j.get<double>();
+  double d = j.get<double>();
+  if (!std::isfinite(d)) fail(where, "expected a finite number, found " + dump(j));
+  return d;
 }
 
 int whole(const Json& j, const std::string& where) {
   double d = number(j, where);
-  if (d != static_cast<int>(d)) fail(where, "expected a whole number, found " + dump(j));
+  if (std::abs(d) > 1e9 || d != std::floor(d)) fail(where, "expected a whole number, found " + dump(j));
   return static_cast<int>(d);
 }
 
@@ -44,6 +47,106 @@ std::pair<double, double> pair_of(const Json& j, const std::string& where) {
   if (!j.is_array() || j.size() != 2) fail(where, "expected [least, greatest], found " + dump(j));
   return {number(j[0], where), number(j[1], where)};
 }
+
+std::vector<Measure> measures(const Json& j, const std::string& where) {
+  std::vector<Measure> out;
+  for (const auto& t : texts(j, where)) {
+    auto m = parse_measure(t);
+    if (!m) fail(where, "unknown measure '" + t + "'");
+    out.push_back(*m);
+  }
+  return out;
+}
+
+ValueRule rule(const Json& j, const std::string& where) {
+  ValueRule r;
+  r.text = dump(j);
+  if (j.is_number()) {
+    r.is = j.get<double>();
+    return r;
+  }
+  if (j.is_array()) {
+    auto [a, b] = pair_of(j, where);
+    if (b < a) fail(where, "the least value is above the greatest");
+    r.min = a;
+    r.max = b;
+    return r;
+  }
+  if (!j.is_object()) fail(where, "expected a number, [least, greatest] or an object, found " + dump(j));
+  for (const auto& [name, v] : j.items()) {
+    const std::string at = where + "." + name;
+    if (name == "is") r.is = number(v, at);
+    else if (name == "span") {
+      auto [a, b] = pair_of(v, at);
+      r.min = a;
+      r.max = b;
+    } else if (name == "min") r.min = number(v, at);
+    else if (name == "max") r.max = number(v, at);
+    else if (name == "within") {
+      auto [a, b] = pair_of(v, at);
+      r.at_least = a;
+      r.at_most = b;
+    } else if (name == "at_least") r.at_least = number(v, at);
+    else if (name == "at_most") r.at_most = number(v, at);
+    else if (name == "parity") {
+      std::string p = text(v, at);
+      if (p != "even" && p != "odd" && p != "both") fail(at, "parity is \"even\", \"odd\" or \"both\"");
+      if (p == "both") r.both_parities = true;
+      else r.parity = p == "odd";
+    } else if (name == "step") {
+      r.step = number(v, at);
+      if (*r.step <= 0) fail(at, "a step is above 0");
+    } else if (name == "from") r.step_from = number(v, at);
+    else if (name == "every_residue") r.every_residue = number(v, at);
+    else if (name == "median") r.median = number(v, at);
+    else if (name == "mean") r.mean = number(v, at);
+    else if (name == "tolerance") r.tolerance = number(v, at);
+    else if (name == "distinct") r.distinct = number(v, at);
+    else if (name == "sequence") {
+      if (!v.is_array()) fail(at, "expected a list of numbers");
+      std::vector<double> seq;
+      for (const auto& e : v) seq.push_back(number(e, at));
+      r.sequence = std::move(seq);
+    } else fail(at, "unknown part of a value rule '" + name + "'");
+  }
+  if (r.every_residue) {
+    if (!r.step) fail(where, "every_residue needs a step");
+    double slots = *r.every_residue / *r.step;
+    if (slots < 1 - 1e-9 || std::abs(slots - std::round(slots)) > 1e-6)
+      fail(where, "every_residue is a whole number of steps, at least one");
+  }
+  return r;
+}
+
+std::vector<std::string> tables(const Json& j, const ParseScope& scope) {
+  std::vector<std::string> out;
+  auto add = [&](const std::string& id) {
+    if (std::find(out.begin(), out.end(), id) != out.end()) fail(scope.where, "table " + id + " is named twice");
+    out.push_back(id);
+  };
+  for (const auto& name : texts(j, scope.where)) {
+    if (name.empty() || name[0] != '@') {
+      add(name);
+      continue;
+    }
+    const std::string set = name.substr(1);
+    if (!scope.sets || !scope.sets->count(set)) fail(scope.where, "no set of tables is named '" + set + "'");
+    for (const auto& id : scope.sets->at(set)) add(id);
+  }
+  return out;
+}
+
+}  // namespace json
+
+namespace {
+
+using json::fail;
+using json::number;
+using json::pair_of;
+using json::text;
+using json::texts;
+using json::whole;
+using json::dump;
 
 // "1-4,6" -> {1,4},{6,6}
 std::vector<std::pair<int, int>> parse_positions(std::string_view s, const std::string& where) {
@@ -164,181 +267,37 @@ Selector parse_selector(const Json& j, const std::string& where) {
   return s;
 }
 
-ValueRule parse_rule(const Json& j, const std::string& where) {
-  ValueRule r;
-  r.text = dump(j);
-  if (j.is_number()) {
-    r.is = j.get<double>();
-    return r;
-  }
-  if (j.is_array()) {
-    auto [a, b] = pair_of(j, where);
-    if (b < a) fail(where, "the least value is above the greatest");
-    r.min = a;
-    r.max = b;
-    return r;
-  }
-  if (!j.is_object()) fail(where, "expected a number, [least, greatest] or an object, found " + dump(j));
-  for (const auto& [name, v] : j.items()) {
-    const std::string at = where + "." + name;
-    if (name == "is") r.is = number(v, at);
-    else if (name == "span") {
-      auto [a, b] = pair_of(v, at);
-      r.min = a;
-      r.max = b;
-    } else if (name == "min") r.min = number(v, at);
-    else if (name == "max") r.max = number(v, at);
-    else if (name == "within") {
-      auto [a, b] = pair_of(v, at);
-      r.at_least = a;
-      r.at_most = b;
-    } else if (name == "at_least") r.at_least = number(v, at);
-    else if (name == "at_most") r.at_most = number(v, at);
-    else if (name == "parity") {
-      std::string p = text(v, at);
-      if (p != "even" && p != "odd" && p != "both") fail(at, "parity is \"even\", \"odd\" or \"both\"");
-      if (p == "both") r.both_parities = true;
-      else r.parity = p == "odd";
-    } else if (name == "step") {
-      r.step = number(v, at);
-      if (*r.step <= 0) fail(at, "a step is above 0");
-    } else if (name == "from") r.step_from = number(v, at);
-    else if (name == "every_residue") r.every_residue = number(v, at);
-    else if (name == "median") r.median = number(v, at);
-    else if (name == "mean") r.mean = number(v, at);
-    else if (name == "tolerance") r.tolerance = number(v, at);
-    else if (name == "distinct") r.distinct = number(v, at);
-    else if (name == "sequence") {
-      if (!v.is_array()) fail(at, "expected a list of numbers");
-      std::vector<double> seq;
-      for (const auto& e : v) seq.push_back(number(e, at));
-      r.sequence = std::move(seq);
-    } else fail(at, "unknown part of a value rule '" + name + "'");
-  }
-  if (r.every_residue && !r.step) fail(where, "every_residue needs a step");
-  return r;
-}
-
-std::vector<Measure> measures(const Json& j, const std::string& where) {
-  std::vector<Measure> out;
-  for (const auto& t : texts(j, where)) {
-    auto m = parse_measure(t);
-    if (!m) fail(where, "unknown measure '" + t + "'");
-    out.push_back(*m);
-  }
-  return out;
-}
-
-Figure parse_figure(const Json& j, const std::string& where, bool group) {
+Figure parse_figure(const Json& j, const ParseScope& scope) {
+  const std::string& where = scope.where;
   if (!j.is_object()) fail(where, "a figure is an object");
   Figure f;
   f.origin = where;
   std::vector<std::string> parts;
   for (const auto& [name, v] : j.items()) {
-    const std::string at = where + ": " + name;
+    ParseScope at = scope;
+    at.where = where + ": " + name;
     if (name == "label") {
-      f.label = text(v, at);
-      continue;
-    }
-    if (name == "rows") {
-      f.rows = parse_selector(v, at);
-      continue;
-    }
-    if (name == "tables") {
-      if (!group) fail(at, "only group figures name tables");
-      f.tables = texts(v, at);
-      continue;
-    }
-    if (name == "per") {
-      std::string p = text(v, at);
+      f.label = text(v, at.where);
+    } else if (name == "rows") {
+      f.rows = parse_selector(v, at.where);
+    } else if (name == "tables") {
+      if (!scope.group) fail(at.where, "only group figures name tables");
+      f.tables = json::tables(v, at);
+    } else if (name == "per") {
+      std::string p = text(v, at.where);
       if (p == "list") f.per = Figure::Per::list;
       else if (p == "page") f.per = Figure::Per::page;
       else if (p == "table") f.per = Figure::Per::table;
-      else fail(at, "per is \"list\", \"page\" or \"table\"");
-      continue;
-    }
-    parts.push_back(name);
-    if (name == "count") f.count = parse_rule(v, at);
-    else if (name == "pictures") f.pictures = parse_rule(v, at);
-    else if (name == "lists") f.lists = parse_rule(v, at);
-    else if (name == "multi_page_lists") f.multi_page_lists = parse_rule(v, at);
-    else if (name == "empty_lists") f.empty_lists = parse_rule(v, at);
-    else if (name == "two_decimal_offsets") f.two_decimal_offsets = parse_rule(v, at);
-    else if (name == "upright_overlaps") f.upright_overlaps = parse_rule(v, at);
-    else if (name == "tables_with_rows") {
-      if (!group) fail(at, "only group figures count tables");
-      f.tables_with_rows = parse_rule(v, at);
-    }
-    else if (name == "coverage") f.coverage = parse_rule(v, at);
-    else if (name == "pages_with_rows") f.pages_with_rows = parse_rule(v, at);
-    else if (name == "attack2_tables") {
-      if (!group) fail(at, "only group figures count tables");
-      if (!v.is_object()) fail(at, "attack2_tables gives a rule for \"copy\", \"first_row\" or \"none\"");
-      for (const auto& [rule, count] : v.items()) {
-        if (rule != "copy" && rule != "first_row" && rule != "own" && rule != "none") fail(at, "unknown attack2 rule '" + rule + "'");
-        f.attack2_tables.push_back({rule, parse_rule(count, at)});
-      }
-    }
-    else if (name == "reach") {
-      auto [a, b] = pair_of(v, at);
-      f.reach = {static_cast<int>(a), static_cast<int>(b)};
-    } else if (name == "min_gap") f.min_gap = whole(v, at);
-    else if (name == "half_pixel") {
-      if (v.is_boolean()) f.half_pixel = v.get<bool>() ? HalfPixel::both : HalfPixel::broken;
-      else if (v == "x") f.half_pixel = HalfPixel::x_only;
-      else if (v == "y") f.half_pixel = HalfPixel::y_only;
-      else fail(at, "half_pixel is true, false, \"x\" or \"y\"");
-    } else if (name == "ratio") {
-      if (!v.is_object() || !v.contains("to") || !v.contains("fields")) fail(at, "ratio needs \"to\" and \"fields\"");
-      Ratio r;
-      r.to = text(v["to"], at);
-      r.fields = measures(v["fields"], at);
-      Json rule = v;
-      rule.erase("to");
-      rule.erase("fields");
-      r.rule = parse_rule(rule, at);
-      f.ratio = std::move(r);
-    } else if (name == "same_as") f.same_as = text(v, at);
-    else if (name == "compare") {
-      if (!v.is_object() || !v.contains("with") || !v.contains("fields") || !v.contains("agree"))
-        fail(at, "compare needs \"with\", \"fields\" and \"agree\"");
-      f.compare = Compare{texts(v["with"], at), measures(v["fields"], at), parse_rule(v["agree"], at), {}};
-      if (v.contains("differences")) {
-        if (!v["differences"].is_array()) fail(at, "differences is a list of classes");
-        for (const auto& c : v["differences"]) {
-          if (!c.is_object()) fail(at, "a class of differences is an object");
-          Compare::Difference d;
-          d.text = c.dump();
-          for (const auto& [field, amounts] : c.items()) {
-            if (field == "places") {
-              d.places = parse_rule(amounts, at);
-              continue;
-            }
-            auto m = parse_measure(field);
-            if (!m || std::find(f.compare->fields.begin(), f.compare->fields.end(), *m) == f.compare->fields.end())
-              fail(at, "a class of differences names '" + field + "', which the compare does not");
-            std::vector<double> by;
-            for (const auto& a : amounts.is_array() ? amounts : Json::array({amounts})) by.push_back(number(a, at));
-            d.by.push_back({*m, by});
-          }
-          if (d.by.empty()) fail(at, "a class of differences names no field");
-          f.compare->differences.push_back(std::move(d));
-        }
-      }
-    } else if (name == "shared_rows") {
-      if (!v.is_object() || !v.contains("with")) fail(at, "shared_rows needs \"with\" and a rule");
-      f.shared_with = texts(v["with"], at);
-      Json rule = v;
-      rule.erase("with");
-      f.shared_rows = parse_rule(rule, at);
-    } else if (auto m = parse_measure(name)) {
-      f.values.push_back({*m, parse_rule(v, at)});
+      else fail(at.where, "per is \"list\", \"page\" or \"table\"");
+    } else if (const StatementParser* kind = figure_kinds().find(name)) {
+      parts.push_back(name);
+      f.statements.push_back((*kind)(v, at));
     } else {
-      fail(at, "unknown measure '" + name + "'");
+      fail(at.where, "unknown measure '" + name + "'");
     }
   }
   if (parts.empty()) fail(where, "the figure states nothing");
-  if (group && f.tables.empty()) fail(where, "a group figure names its tables");
+  if (scope.group && f.tables.empty()) fail(where, "a group figure names its tables");
   if (f.label.empty()) {
     f.label = f.rows.all() ? "table" : "rows " + f.rows.text;
     f.label += ":";
@@ -358,7 +317,7 @@ Repeat parse_repeat(const Json& j, const std::string& where) {
   else if (same == "picture") r.same = Repeat::Same::picture;
   else if (same == "fields") {
     r.same = Repeat::Same::fields;
-    r.fields = measures(j["same"], where + ": same");
+    r.fields = json::measures(j["same"], where + ": same");
     r.own_picture = j.value("own_picture", false);
   } else fail(where, "same is \"row\", \"picture\" or a list of measures");
   if (j.contains("apart")) {
@@ -385,10 +344,13 @@ Repeat parse_repeat(const Json& j, const std::string& where) {
   return r;
 }
 
-std::vector<Figure> parse_figures(const Json& j, const std::string& where, bool group) {
+using TableSets = std::map<std::string, std::vector<std::string>>;
+
+std::vector<Figure> parse_figures(const Json& j, const std::string& where, bool group, const TableSets& sets) {
   std::vector<Figure> out;
   if (!j.is_array()) fail(where, "expected a list of figures");
-  for (std::size_t i = 0; i < j.size(); ++i) out.push_back(parse_figure(j[i], where + "[" + std::to_string(i) + "]", group));
+  for (std::size_t i = 0; i < j.size(); ++i)
+    out.push_back(parse_figure(j[i], ParseScope{where + "[" + std::to_string(i) + "]", group, &sets}));
   return out;
 }
 
@@ -403,7 +365,7 @@ std::vector<KnownException> parse_exceptions(const Json& j, const std::string& w
   return out;
 }
 
-TableEntry parse_table(const Json& j, const std::string& file, std::size_t index) {
+TableEntry parse_table(const Json& j, const std::string& file, std::size_t index, const TableSets& sets) {
   std::string where = file + ": tables[" + std::to_string(index) + "]";
   if (!j.is_object() || !j.contains("id") || !j.contains("kind")) fail(where, "a table names its \"id\" and \"kind\"");
   TableEntry t;
@@ -455,9 +417,9 @@ TableEntry parse_table(const Json& j, const std::string& file, std::size_t index
       if (!v.is_array()) fail(at, "expected a list of repeats");
       for (std::size_t i = 0; i < v.size(); ++i) t.repeats.push_back(parse_repeat(v[i], at + "[" + std::to_string(i) + "]"));
     } else if (name == "figures") {
-      t.figures = parse_figures(v, at, false);
+      t.figures = parse_figures(v, at, false, sets);
     } else if (name == "choices") {
-      t.choices = parse_figures(v, at, false);
+      t.choices = parse_figures(v, at, false, sets);
       for (auto& f : t.choices) f.choice = true;
     } else if (name == "given") {
       t.given = parse_selector(v, at);
@@ -491,7 +453,8 @@ TableEntry parse_table(const Json& j, const std::string& file, std::size_t index
 
 Catalogue parse_catalogue(const std::vector<std::pair<std::string, std::string>>& files) {
   Catalogue c;
-  std::set<std::string> ids;
+  std::vector<Json> parsed;
+  // Named sets of tables first: a figure of any file may name a set of any.
   for (const auto& [name, source] : files) {
     Json j;
     try {
@@ -500,17 +463,31 @@ Catalogue parse_catalogue(const std::vector<std::pair<std::string, std::string>>
       fail(name, std::string("not JSON: ") + e.what());
     }
     if (!j.is_object()) fail(name, "a catalogue file is an object");
-    for (const auto& [key, v] : j.items()) {
-      if (key == "group" || key == "about") continue;
+    if (j.contains("sets")) {
+      const Json& sets = j["sets"];
+      if (!sets.is_object()) fail(name + ": sets", "expected {NAME: [TABLE, ...], ...}");
+      for (const auto& [set, ids] : sets.items()) {
+        if (c.sets.count(set)) fail(name + ": sets: " + set, "the set is named twice");
+        ParseScope scope{name + ": sets: " + set, false, &c.sets};
+        c.sets[set] = json::tables(ids, scope);
+      }
+    }
+    parsed.push_back(std::move(j));
+  }
+  std::set<std::string> ids;
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    const std::string& name = files[f].first;
+    for (const auto& [key, v] : parsed[f].items()) {
+      if (key == "group" || key == "about" || key == "sets") continue;
       if (key == "tables") {
         if (!v.is_array()) fail(name, "tables: expected a list");
         for (std::size_t i = 0; i < v.size(); ++i) {
-          TableEntry t = parse_table(v[i], name, i);
+          TableEntry t = parse_table(v[i], name, i, c.sets);
           if (!ids.insert(t.id).second) fail(name, "table " + t.id + " is catalogued twice");
           c.tables.push_back(std::move(t));
         }
       } else if (key == "figures") {
-        for (auto& f : parse_figures(v, name + ": figures", true)) c.group_figures.push_back(std::move(f));
+        for (auto& fig : parse_figures(v, name + ": figures", true, c.sets)) c.group_figures.push_back(std::move(fig));
       } else if (key == "exceptions") {
         for (auto& e : parse_exceptions(v, name + ": exceptions")) c.group_exceptions.push_back({name, std::move(e)});
       } else {
@@ -523,17 +500,15 @@ Catalogue parse_catalogue(const std::vector<std::pair<std::string, std::string>>
   };
   auto check_refs = [&](const Figure& f) {
     for (const auto& t : f.tables) known(t, f.origin);
-    if (f.ratio) known(f.ratio->to, f.origin);
-    if (f.same_as) known(*f.same_as, f.origin);
-    if (f.compare)
-      for (const auto& w : f.compare->with) known(w, f.origin);
-    for (const auto& w : f.shared_with) known(w, f.origin);
+    for (const auto& t : f.references()) known(t, f.origin);
   };
   for (const auto& t : c.tables) {
     for (const auto& f : t.figures) check_refs(f);
     for (const auto& f : t.choices) check_refs(f);
   }
   for (const auto& f : c.group_figures) check_refs(f);
+  for (const auto& [set, members] : c.sets)
+    for (const auto& t : members) known(t, "sets: " + set);
   return c;
 }
 

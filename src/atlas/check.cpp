@@ -19,9 +19,10 @@ std::string Finding::text() const {
 
 std::vector<Finding> check_figures(const LoadedTable& table, const LoadedTables& all) {
   std::vector<Finding> out;
+  ListIndex lists;
   for (const auto* list : {&table.entry->figures, &table.entry->choices})
     for (const Figure& f : *list) {
-      auto found = evaluate_figure(f, {&table}, all);
+      auto found = evaluate_figure(f, {&table}, all, lists);
       out.insert(out.end(), found.begin(), found.end());
     }
   return out;
@@ -29,12 +30,13 @@ std::vector<Finding> check_figures(const LoadedTable& table, const LoadedTables&
 
 std::vector<Finding> check_group_figures(const Catalogue& catalogue, const LoadedTables& all) {
   std::vector<Finding> out;
+  ListIndex lists;
   for (const Figure& f : catalogue.group_figures) {
     std::vector<const LoadedTable*> tables;
     for (const auto& id : f.tables)
       if (auto it = all.find(id); it != all.end()) tables.push_back(&it->second);
     if (tables.size() != f.tables.size()) continue;
-    auto found = evaluate_figure(f, tables, all);
+    auto found = evaluate_figure(f, tables, all, lists);
     out.insert(out.end(), found.begin(), found.end());
   }
   return out;

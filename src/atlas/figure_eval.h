@@ -7,6 +7,7 @@
 
 #include "atlas/catalogue.h"
 #include "atlas/checker.h"
+#include "atlas/figure_kind.h"
 #include "atlas/row_view.h"
 
 namespace startline::atlas {
@@ -20,8 +21,19 @@ struct Sample {
 };
 
 // Reports each way in which `samples` break `rule`; `what` names the measure.
-using Emit = std::function<void(const std::string& message, const RowView* row)>;
 void apply_rule(const ValueRule& rule, const std::string& what, const std::vector<Sample>& samples, const Emit& emit);
+
+// Emits per-row failures, at most a dozen of them and then a count.
+class RowReports {
+ public:
+  explicit RowReports(const Emit& emit) : emit_(emit) {}
+  void add(const std::string& message, const RowView* row);
+  void finish(const std::string& what);
+
+ private:
+  const Emit& emit_;
+  std::size_t count_ = 0;
+};
 
 // The smallest gap between two distinct rectangles that face each other
 // along x or along y; nothing when no two face each other.
@@ -29,6 +41,6 @@ std::optional<int> smallest_gap(const std::vector<PageRect>& rects);
 
 // The findings of one figure over `tables` (one table, or a group's).
 std::vector<Finding> evaluate_figure(const Figure& figure, const std::vector<const LoadedTable*>& tables,
-                                     const LoadedTables& all);
+                                     const LoadedTables& all, ListIndex& lists);
 
 }  // namespace startline::atlas

@@ -12,23 +12,7 @@ namespace {
 
 std::string stated_parts(const Figure& f) {
   std::string s;
-  auto add = [&](const std::string& name, const std::string& text) { s += (s.empty() ? "" : ", ") + name + " " + text; };
-  if (f.count) add("count", f.count->text);
-  if (f.pictures) add("pictures", f.pictures->text);
-  if (f.lists) add("lists", f.lists->text);
-  if (f.multi_page_lists) add("multi_page_lists", f.multi_page_lists->text);
-  if (f.empty_lists) add("empty_lists", f.empty_lists->text);
-  if (f.tables_with_rows) add("tables_with_rows", f.tables_with_rows->text);
-  if (f.pages_with_rows) add("pages_with_rows", f.pages_with_rows->text);
-  if (f.two_decimal_offsets) add("two_decimal_offsets", f.two_decimal_offsets->text);
-  if (f.coverage) add("coverage", f.coverage->text);
-  if (f.shared_rows) add("shared_rows", f.shared_rows->text);
-  for (const auto& [rule, r] : f.attack2_tables) add("attack2 " + rule, r.text);
-  if (f.reach) add("reach", std::to_string(f.reach->first) + " x " + std::to_string(f.reach->second));
-  if (f.min_gap) add("min_gap", std::to_string(*f.min_gap));
-  if (f.upright_overlaps) add("upright_overlaps", f.upright_overlaps->text);
-  if (f.compare) add("compare", f.compare->agree.text);
-  for (const auto& [m, r] : f.values) add(std::string(to_string(m)), r.text);
+  for (const auto& statement : f.statements) s += (s.empty() ? "" : ", ") + statement->stated();
   return s;
 }
 
@@ -50,6 +34,7 @@ std::string GroupSummary::text() const {
 
 std::vector<GroupSummary> summarize_group_figures(const Catalogue& catalogue, const LoadedTables& all) {
   std::vector<GroupSummary> out;
+  ListIndex lists;
   for (const Figure& f : catalogue.group_figures) {
     GroupSummary g;
     g.label = f.label;
@@ -65,7 +50,7 @@ std::vector<GroupSummary> summarize_group_figures(const Catalogue& catalogue, co
       continue;
     }
     CheckReport r;
-    file_findings(catalogue, evaluate_figure(f, tables, all), r);
+    file_findings(catalogue, evaluate_figure(f, tables, all, lists), r);
     for (const auto* list : {&r.failures, &r.known_exceptions})
       for (const auto& fd : *list) {
         std::string where = fd.table.find('+') == std::string::npos ? fd.table : "";

@@ -34,7 +34,4 @@ struct ListView {
 // The lists of a table in the module's order (an icon atlas: one list per item).
 std::vector<ListView> lists_of(const LoadedTable& table);
 
-bool list_matches(const Selector& s, const ListView& list);
-bool row_matches(const Selector& s, const ListView& list, const RowView& row);
-
 }  // namespace startline::atlas

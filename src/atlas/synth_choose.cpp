@@ -1071,7 +1071,7 @@ void pin(Plan& plan, int picture, int offsets, Measure m, double v, const std::s
 // row's limits and offset bounds; the other compared fields take the other
 // table's values.
 bool apply_difference(Plan& plan, int picture, int offsets, const AtlasFrame& o, const std::vector<Measure>& fields,
-                      const Compare::Difference& d, Generator& gen, const std::string& why) {
+                      const DifferenceClass& d, Generator& gen, const std::string& why) {
   for (int attempt = 0; attempt < 60; ++attempt) {
     std::map<Measure, double> value;
     for (Measure m : fields) value[m] = measure(m, o);

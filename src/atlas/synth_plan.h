@@ -189,7 +189,7 @@ struct Plan {
     std::vector<int> rows;
     std::vector<Measure> fields;
     int agree = 0;
-    std::vector<Compare::Difference> differences;
+    std::vector<DifferenceClass> differences;
     std::string why;
   };
   std::vector<Likeness> likenesses;
@@ -212,6 +212,49 @@ struct Plan {
   std::optional<int> square_pictures;
   std::string square_why;
 };
+
+// What the statements of one figure see of the plan being made: each kind of
+// statement turns what it states into the plan's constraints through this.
+class Steering {
+ public:
+  Steering(Plan& plan, const Figure& figure, bool group, const LoadedTables& made)
+      : plan(plan), entry(*plan.entry), figure(figure), group(group), made(made) {}
+
+  Plan& plan;
+  const TableEntry& entry;
+  const Figure& figure;
+  // A figure over several tables: its totals are not this table's to meet.
+  const bool group;
+  const LoadedTables& made;  // the tables made before
+
+  // The rows a selection names by their places (the parts that speak of
+  // numbers are not asked).
+  std::vector<int> rows_by_place(const Selector& s) const;
+  // Those the figure sees: a stated figure only the rows the table gives.
+  std::vector<int> select(const Selector& s) const;
+  // The figure's rows when it selects them by place only; none otherwise.
+  const std::vector<int>& place_rows();
+  // What the figure says of whole pages: of its one page, of every page when
+  // it speaks per page, or of the whole table.
+  std::vector<PageSpec*> page_specs();
+  bool one_page() const { return figure.rows.only_page().has_value(); }
+  // The rows, one group per list.
+  std::vector<std::vector<int>> by_list(const std::vector<int>& rows) const;
+  // The page whose pictures stand in a column and a band beside it.
+  Plan::Column& column(int page);
+  // The rules the figure states on measures of each row, in the order written.
+  std::vector<std::pair<Measure, ValueRule>> row_rules() const;
+
+ private:
+  std::optional<std::vector<int>> place_rows_;
+};
+
+// A row selection of the form {"page": P, "where": {"x": CONDITION}}: the
+// pictures of a column at one x, or the band beside it.
+std::optional<std::pair<int, Condition>> column_selection(const Selector& s);
+// Measures of where a picture lies around the anchor point.
+bool offset_measure(Measure m);
+long long hundredths(double v);
 
 // Builds the rows, ties the repeats and turns the figures into limits.
 Plan make_plan(const TableEntry& entry, const Catalogue& catalogue, const LoadedTables& made);

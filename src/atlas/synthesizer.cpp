@@ -86,11 +86,8 @@ LoadedTable load(const TableEntry& e, const Staging& staging, const std::string&
 // Figures that speak of a table not made yet are checked once it is.
 bool waits_for_others(const Figure& f, const LoadedTables& made, const std::string& self) {
   auto missing = [&](const std::string& id) { return id != self && !made.count(id); };
-  bool waits = (f.ratio && missing(f.ratio->to)) || (f.same_as && missing(*f.same_as));
-  if (f.compare)
-    for (const auto& w : f.compare->with) waits = waits || missing(w);
-  for (const auto& w : f.shared_with) waits = waits || missing(w);
-  return waits;
+  const auto refs = f.references();
+  return std::any_of(refs.begin(), refs.end(), missing);
 }
 
 std::vector<Finding> failures_of(const Catalogue& catalogue, const LoadedTable& t, const LoadedTables& made) {
@@ -118,11 +115,7 @@ std::set<std::string> with_references(const Catalogue& c, const std::vector<std:
     grew = false;
     for (const auto& t : c.tables)
       for (const auto& f : t.figures) {
-        std::vector<std::string> refs;
-        if (f.ratio) refs.push_back(f.ratio->to);
-        if (f.same_as) refs.push_back(*f.same_as);
-        if (f.compare) refs.insert(refs.end(), f.compare->with.begin(), f.compare->with.end());
-        for (const auto& r : refs) {
+        for (const auto& r : f.made_with()) {
           bool a = ids.count(t.id), b = ids.count(r);
           if (a != b) {
             ids.insert(t.id);

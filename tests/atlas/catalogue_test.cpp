@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "atlas/catalogue.h"
+#include "atlas/figure_kind.h"
 
 namespace startline::atlas {
 namespace {
@@ -39,9 +40,9 @@ TEST(Catalogue, FigureParts) {
   const Figure& f = t.figures[0];
   EXPECT_EQ(f.rows.positions.size(), 2u);
   EXPECT_EQ(f.rows.where.size(), 1u);
-  EXPECT_EQ(f.count->min, 1);
-  EXPECT_EQ(f.count->max, 3);
-  EXPECT_EQ(t.figures[1].values[0].second.step_from, 0.15);
+  ASSERT_EQ(f.statements.size(), 1u);
+  EXPECT_EQ(f.statements[0]->stated(), "count [1,3]");
+  EXPECT_EQ(t.figures[1].statements[0]->row_rule()->second.step_from, 0.15);
   EXPECT_EQ(t.figures[2].label, "rows stand_down: page");
   auto pairs = expand_repeat(t.repeats[0]);
   ASSERT_EQ(pairs.size(), 5u);

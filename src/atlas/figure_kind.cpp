@@ -1,0 +1,45 @@
+#include "atlas/figure_kind.h"
+
+#include "atlas/figure_eval.h"
+
+namespace startline::atlas {
+
+void KindRegistry::add(const std::string& name, StatementParser parser) {
+  if (!kinds_.emplace(name, std::move(parser)).second)
+    throw std::logic_error("two kinds of figure statement are named '" + name + "'");
+}
+
+const StatementParser* KindRegistry::find(const std::string& name) const {
+  auto it = kinds_.find(name);
+  return it == kinds_.end() ? nullptr : &it->second;
+}
+
+const std::vector<ListView>& ListIndex::of(const LoadedTable& table) {
+  auto it = lists_.find(&table);
+  if (it == lists_.end()) it = lists_.emplace(&table, lists_of(table)).first;
+  return it->second;
+}
+
+const ListView* ListIndex::find(const LoadedTable& table, const std::string& key) {
+  auto it = by_key_.find(&table);
+  if (it == by_key_.end()) {
+    std::map<std::string, const ListView*> keys;
+    for (const auto& l : of(table)) keys.emplace(l.key, &l);
+    it = by_key_.emplace(&table, std::move(keys)).first;
+  }
+  auto l = it->second.find(key);
+  return l == it->second.end() ? nullptr : l->second;
+}
+
+void CheckScope::whole(const ValueRule& rule, const std::string& what, double value) const {
+  apply_rule(rule, what, {Sample{value, nullptr}}, emit);
+}
+
+const LoadedTable* CheckScope::other(const std::string& id) const {
+  auto it = all.find(id);
+  if (it != all.end()) return &it->second;
+  emit("table " + id + " is not loaded", nullptr);
+  return nullptr;
+}
+
+}  // namespace startline::atlas
