@@ -119,6 +119,19 @@ ValueRule rule(const Json& j, const std::string& where) {
 }
 
 std::vector<std::string> tables(const Json& j, const ParseScope& scope) {
+  if (j.is_object()) {
+    // {"of": "@monsters", "but": ["6803", "6804"]}
+    for (const auto& [name, _] : j.items())
+      if (name != "of" && name != "but") fail(scope.where, "a set of tables names \"of\" and \"but\", not '" + name + "'");
+    if (!j.contains("of")) fail(scope.where, "a set of tables names the tables it is \"of\"");
+    std::vector<std::string> out = tables(j["of"], scope);
+    for (const auto& id : j.contains("but") ? tables(j["but"], scope) : std::vector<std::string>{}) {
+      auto it = std::find(out.begin(), out.end(), id);
+      if (it == out.end()) fail(scope.where, "but: table " + id + " is not in the set");
+      out.erase(it);
+    }
+    return out;
+  }
   std::vector<std::string> out;
   auto add = [&](const std::string& id) {
     if (std::find(out.begin(), out.end(), id) != out.end()) fail(scope.where, "table " + id + " is named twice");
@@ -149,6 +162,15 @@ using json::whole;
 using json::dump;
 
 // "1-4,6" -> {1,4},{6,6}
+// No list holds more rows, no atlas more items, no table more pages.
+constexpr int kMaxRows = 999, kMaxItems = 100000, kMaxPages = 99;
+
+int bounded(const Json& j, int lo, int hi, const std::string& where) {
+  int v = whole(j, where);
+  if (v < lo || v > hi) fail(where, std::to_string(v) + " is not within " + std::to_string(lo) + " to " + std::to_string(hi));
+  return v;
+}
+
 std::vector<std::pair<int, int>> parse_positions(std::string_view s, const std::string& where) {
   std::vector<std::pair<int, int>> out;
   while (!s.empty()) {
@@ -159,7 +181,8 @@ std::vector<std::pair<int, int>> parse_positions(std::string_view s, const std::
     auto num = [&](std::string_view t) {
       int v = 0;
       auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-      if (ec != std::errc() || end != t.data() + t.size() || v < 1) fail(where, "bad row number '" + std::string(t) + "'");
+      if (ec != std::errc() || end != t.data() + t.size() || v < 1 || v > kMaxRows)
+        fail(where, "bad row number '" + std::string(t) + "'");
       return v;
     };
     int a = num(part.substr(0, dash));
@@ -195,7 +218,9 @@ Condition parse_condition(const Json& j, const std::string& where) {
   return {it->second, number(j.begin().value(), where)};
 }
 
-Selector parse_selector(const Json& j, const std::string& where) {
+Selector parse_selector(const Json& j, const std::string& where);
+
+Selector read_selector(const Json& j, const std::string& where) {
   Selector s;
   s.text = j.is_string() ? j.get<std::string>() : dump(j);
   if (j.is_string()) {
@@ -233,19 +258,21 @@ Selector parse_selector(const Json& j, const std::string& where) {
       }
     } else if (name == "row") {
       if (v.is_number()) {
-        int r = whole(v, at);
+        int r = bounded(v, 1, kMaxRows, at);
         s.positions.push_back({r, r});
       } else if (v.is_string()) {
         s.positions = parse_positions(v.get<std::string>(), at);
       } else {
-        auto [a, b] = pair_of(v, at);
-        s.positions.push_back({static_cast<int>(a), static_cast<int>(b)});
+        if (!v.is_array() || v.size() != 2) fail(at, "expected a row, [first, last] or \"1-4,6\"");
+        int a = bounded(v[0], 1, kMaxRows, at), b = bounded(v[1], 1, kMaxRows, at);
+        if (b < a) fail(at, "bad row range");
+        s.positions.push_back({a, b});
       }
     } else if (name == "page") {
       if (v.is_array())
-        for (const auto& p : v) s.pages.push_back(whole(p, at));
+        for (const auto& p : v) s.pages.push_back(bounded(p, 1, kMaxPages, at));
       else
-        s.pages.push_back(whole(v, at));
+        s.pages.push_back(bounded(v, 1, kMaxPages, at));
     } else if (name == "rotated") {
       s.rotated = whole(v, at);
     } else if (name == "items") {
@@ -264,6 +291,29 @@ Selector parse_selector(const Json& j, const std::string& where) {
       fail(at, "unknown row selection '" + name + "'");
     }
   }
+  return s;
+}
+
+// One normal form, however a selection is written: keys once each, places
+// as ordered ranges that neither touch nor overlap, pages once each in order.
+void normalize(Selector& s) {
+  std::vector<std::string> keys;
+  for (auto& k : s.keys)
+    if (std::find(keys.begin(), keys.end(), k) == keys.end()) keys.push_back(std::move(k));
+  s.keys = std::move(keys);
+  std::sort(s.positions.begin(), s.positions.end());
+  std::vector<std::pair<int, int>> merged;
+  for (auto r : s.positions)
+    if (!merged.empty() && r.first <= merged.back().second + 1) merged.back().second = std::max(merged.back().second, r.second);
+    else merged.push_back(r);
+  s.positions = std::move(merged);
+  std::sort(s.pages.begin(), s.pages.end());
+  s.pages.erase(std::unique(s.pages.begin(), s.pages.end()), s.pages.end());
+}
+
+Selector parse_selector(const Json& j, const std::string& where) {
+  Selector s = read_selector(j, where);
+  normalize(s);
   return s;
 }
 
@@ -334,6 +384,8 @@ Repeat parse_repeat(const Json& j, const std::string& where) {
       r.apart.push_back({*m, d});
     }
   }
+  for (const auto& ref : {r.at, r.of})
+    if (auto colon = ref.find(':'); colon != std::string::npos) parse_positions(std::string_view(ref).substr(colon + 1), where);
   for (const auto& [a, b] : expand_repeat(r)) {
     check_key(a.key, where);
     check_key(b.key, where);
@@ -382,7 +434,7 @@ TableEntry parse_table(const Json& j, const std::string& file, std::size_t index
     const std::string at = where + ": " + name;
     if (name == "id" || name == "kind" || name == "about") continue;
     if (name == "pages") {
-      if (v.is_number()) page_count = whole(v, at);
+      if (v.is_number()) page_count = bounded(v, 1, kMaxPages, at);
       else t.pages = texts(v, at);
     } else if (name == "keys") {
       auto k = parse_key_set(text(v, at));
@@ -393,13 +445,13 @@ TableEntry parse_table(const Json& j, const std::string& file, std::size_t index
       for (const auto& [a, n] : v.items()) {
         auto action = parse_action(a);
         if (!action) fail(at, "unknown action '" + a + "'");
-        t.rows_per_facing[*action] = whole(n, at);
+        t.rows_per_facing[*action] = bounded(n, 0, kMaxRows, at);
       }
     } else if (name == "short_lists") {
       if (!v.is_object()) fail(at, "expected {KEY: ROWS, ...}");
       for (const auto& [k, n] : v.items()) {
         if (!AnimationKey::parse(k)) fail(at, "'" + k + "' is not an animation key");
-        t.short_lists[k] = whole(n, at);
+        t.short_lists[k] = bounded(n, 0, kMaxRows, at);
       }
     } else if (name == "attack2") {
       std::string a = text(v, at);
@@ -411,8 +463,9 @@ TableEntry parse_table(const Json& j, const std::string& file, std::size_t index
       if (text(v, at) != "first_row") fail(at, "ready is \"first_row\"");
       t.ready_first_row = true;
     } else if (name == "items") {
-      auto [a, b] = pair_of(v, at);
-      t.items = {static_cast<int>(a), static_cast<int>(b)};
+      if (!v.is_array() || v.size() != 2) fail(at, "expected [first, last]");
+      t.items = {bounded(v[0], 0, 99999999, at), bounded(v[1], 0, 99999999, at)};
+      if (t.items.second - t.items.first >= kMaxItems) fail(at, "more than " + std::to_string(kMaxItems) + " items");
     } else if (name == "repeats") {
       if (!v.is_array()) fail(at, "expected a list of repeats");
       for (std::size_t i = 0; i < v.size(); ++i) t.repeats.push_back(parse_repeat(v[i], at + "[" + std::to_string(i) + "]"));
