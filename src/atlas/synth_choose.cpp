@@ -1003,7 +1003,9 @@ void place(Plan& plan, Generator& gen) {
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
       int ma = std::max(items[a].extent_x, items[a].extent_y), mb = std::max(items[b].extent_x, items[b].extent_y);
       if (ma != mb) return ma > mb;
-      return items[a].extent_x * items[a].extent_y > items[b].extent_x * items[b].extent_y;
+      int aa = items[a].extent_x * items[a].extent_y, ab = items[b].extent_x * items[b].extent_y;
+      if (aa != ab) return aa > ab;
+      return a < b;  // pictures alike in size keep the order they were drawn in
     });
     std::vector<std::size_t> all;
     for (std::size_t k = 0; k < items.size(); ++k)
