@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "atlas/checker.h"
@@ -28,13 +29,14 @@ std::vector<Finding> check_figures(const LoadedTable& table, const LoadedTables&
   return out;
 }
 
-std::vector<Finding> check_group_figures(const Catalogue& catalogue, const LoadedTables& all) {
+std::vector<Finding> check_group_figures(const Catalogue& catalogue, const LoadedTables& all,
+                                         const std::set<std::string>* among) {
   std::vector<Finding> out;
   ListIndex lists;
   for (const Figure& f : catalogue.group_figures) {
     std::vector<const LoadedTable*> tables;
     for (const auto& id : f.tables)
-      if (auto it = all.find(id); it != all.end()) tables.push_back(&it->second);
+      if (auto it = all.find(id); it != all.end() && (!among || among->count(id))) tables.push_back(&it->second);
     if (tables.size() != f.tables.size()) continue;
     auto found = evaluate_figure(f, tables, all, lists);
     out.insert(out.end(), found.begin(), found.end());
@@ -81,11 +83,11 @@ CheckReport check_resources(const Catalogue& catalogue, const std::filesystem::p
   TableSource source(resources);
   LoadedTables loaded;
   std::vector<Finding> findings;
-  for (const auto& entry : catalogue.tables) {
-    if (!only.empty() && std::find(only.begin(), only.end(), entry.id) == only.end() &&
-        std::find(only.begin(), only.end(), entry.module) == only.end())
-      continue;
-    report.checked.push_back(entry.id);
+  auto wanted = [&](const TableEntry& entry) {
+    return only.empty() || std::find(only.begin(), only.end(), entry.id) != only.end() ||
+           std::find(only.begin(), only.end(), entry.module) != only.end();
+  };
+  auto load = [&](const TableEntry& entry) {
     LoadedTable t;
     t.entry = &entry;
     try {
@@ -95,12 +97,35 @@ CheckReport check_resources(const Catalogue& catalogue, const std::filesystem::p
         t.icons = source.icon_atlas(entry.module, &t.forms);
     } catch (const std::exception& e) {
       findings.push_back({entry.id, "", 0, "load", e.what(), ""});
-      continue;
+      return;
     }
     if (auto file = source.module_file(entry.module)) t.text = read_bytes(*file);
     loaded.emplace(entry.id, std::move(t));
-  }
+  };
+  std::set<std::string> checked;
+  for (const auto& entry : catalogue.tables)
+    if (wanted(entry)) {
+      report.checked.push_back(entry.id);
+      checked.insert(entry.id);
+      load(entry);
+    }
+  // The tables their figures speak of are read as well, to be measured against.
+  std::set<std::string> referred;
+  auto refer = [&](const Figure& f) {
+    for (const auto& id : f.references())
+      if (!checked.count(id)) referred.insert(id);
+  };
+  for (const auto& entry : catalogue.tables)
+    if (checked.count(entry.id))
+      for (const auto* list : {&entry.figures, &entry.choices})
+        for (const auto& f : *list) refer(f);
+  for (const auto& f : catalogue.group_figures)
+    if (std::all_of(f.tables.begin(), f.tables.end(), [&](const std::string& id) { return checked.count(id) > 0; }))
+      refer(f);
+  for (const auto& id : referred) load(*catalogue.find(id));
+
   for (const auto& [id, t] : loaded) {
+    if (!checked.count(id)) continue;
     auto format = check_format(t);
     findings.insert(findings.end(), format.begin(), format.end());
     auto figures = check_figures(t, loaded);
@@ -118,10 +143,10 @@ CheckReport check_resources(const Catalogue& catalogue, const std::filesystem::p
       }
     }
   }
-  auto group = check_group_figures(catalogue, loaded);
+  auto group = check_group_figures(catalogue, loaded, &checked);
   findings.insert(findings.end(), group.begin(), group.end());
   file_findings(catalogue, std::move(findings), report);
-  report.groups = summarize_group_figures(catalogue, loaded);
+  report.groups = summarize_group_figures(catalogue, loaded, &checked);
   return report;
 }
 

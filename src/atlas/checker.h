@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,19 +66,23 @@ using LoadedTables = std::map<std::string, LoadedTable>;
 std::vector<Finding> check_format(const LoadedTable& table);
 // The figures and choices of the table's entry.
 std::vector<Finding> check_figures(const LoadedTable& table, const LoadedTables& all);
-// Figures over several tables; those whose tables are not all loaded are skipped.
-std::vector<Finding> check_group_figures(const Catalogue& catalogue, const LoadedTables& all);
+// Figures over several tables; those whose tables are not all loaded (and,
+// with `among`, among those checked) are skipped.
+std::vector<Finding> check_group_figures(const Catalogue& catalogue, const LoadedTables& all,
+                                         const std::set<std::string>* among = nullptr);
 
 // Each figure over several tables: holds, fails, a known exception, or cannot
 // be measured while some of its tables are missing.
-std::vector<GroupSummary> summarize_group_figures(const Catalogue& catalogue, const LoadedTables& all);
+std::vector<GroupSummary> summarize_group_figures(const Catalogue& catalogue, const LoadedTables& all,
+                                                 const std::set<std::string>* among = nullptr);
 
 // Sorts findings into failures and known exceptions by the catalogue's notes.
 void file_findings(const Catalogue& catalogue, std::vector<Finding> findings, CheckReport& report);
 
 // Loads the tables of the catalogue (all, or the ids / modules in `only`) from
-// a resources folder through the script host and checks each. A table that
-// cannot be loaded is a failure.
+// a resources folder through the script host and checks each, with the tables
+// their figures speak of loaded beside them. A table that cannot be loaded is
+// a failure.
 CheckReport check_resources(const Catalogue& catalogue, const std::filesystem::path& resources,
                             const std::vector<std::string>& only = {});
 

@@ -32,7 +32,8 @@ std::string GroupSummary::text() const {
   return s;
 }
 
-std::vector<GroupSummary> summarize_group_figures(const Catalogue& catalogue, const LoadedTables& all) {
+std::vector<GroupSummary> summarize_group_figures(const Catalogue& catalogue, const LoadedTables& all,
+                                                 const std::set<std::string>* among) {
   std::vector<GroupSummary> out;
   ListIndex lists;
   for (const Figure& f : catalogue.group_figures) {
@@ -42,7 +43,7 @@ std::vector<GroupSummary> summarize_group_figures(const Catalogue& catalogue, co
     g.tables_named = static_cast<int>(f.tables.size());
     std::vector<const LoadedTable*> tables;
     for (const auto& id : f.tables)
-      if (auto it = all.find(id); it != all.end()) tables.push_back(&it->second);
+      if (auto it = all.find(id); it != all.end() && (!among || among->count(id))) tables.push_back(&it->second);
     g.tables_present = static_cast<int>(tables.size());
     if (g.tables_present < g.tables_named) {
       g.state = GroupSummary::State::incomplete;

@@ -5,9 +5,12 @@
 #include "atlas/checker.h"
 #include "atlas/loader.h"
 #include "platform/script/reader.h"
+#include "atlas_fixture.h"
 
 namespace startline::atlas {
 namespace {
+
+namespace fs = std::filesystem;
 
 class Shipped : public ::testing::Test {
  protected:
@@ -18,6 +21,24 @@ TEST_F(Shipped, EveryTableHoldsItsFormatAndFigures) {
   CheckReport report = check_resources(builtin_catalogue(), STARTLINE_RES_DIR);
   for (const auto& f : report.failures) ADD_FAILURE() << f.text();
   EXPECT_EQ(report.checked.size(), builtin_catalogue().tables.size());
+}
+
+// A table whose figures speak of others is checked with them read beside it,
+// and only it is reported on; without them the check fails and names them.
+TEST_F(Shipped, ATableIsCheckedAgainstTheTablesItSpeaksOf) {
+  for (const char* id : {"9426", "6803", "ItemsSmall"}) {
+    CheckReport report = check_resources(builtin_catalogue(), STARTLINE_RES_DIR, {id});
+    for (const auto& f : report.failures) ADD_FAILURE() << id << ": " << f.text();
+    EXPECT_EQ(report.checked, std::vector<std::string>{id});
+  }
+  test_atlas::TempDir dir;
+  for (const char* module : {"config/action/monster/9426.lua", "config/action/monster/9427.lua"})
+    test_atlas::write_file(dir.path / module, test_atlas::read_file(fs::path(STARTLINE_RES_DIR) / module));
+  CheckReport report = check_resources(builtin_catalogue(), dir.path, {"9426"});
+  bool names_missing = false;
+  for (const auto& f : report.failures) names_missing = names_missing || (f.table == "9401" && f.figure == "load");
+  EXPECT_TRUE(names_missing);
+  EXPECT_EQ(report.checked, std::vector<std::string>{"9426"});
 }
 
 TEST_F(Shipped, LargeAndSmallIcons) {
