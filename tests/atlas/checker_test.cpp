@@ -16,8 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every module of the built-in catalogue and of the three test monsters, as
-// text and as read.
+// Every module of the built-in catalogue and of the test monsters, as text and
+// as read. The built-in tables are the shipped modules, which another test
+// holds to be what the synthesizer makes; only the test monsters are made here.
 struct Base {
   Catalogue catalogue = test_atlas::catalogue_with_monsters();
   std::map<std::string, std::string> texts;  // file -> text
@@ -25,7 +26,14 @@ struct Base {
   std::map<std::string, IconAtlas> icons;
 
   Base() {
-    for (auto& m : synthesize(catalogue)) texts[m.file] = m.text;
+    std::vector<std::string> ours;
+    for (const auto& t : catalogue.tables) {
+      if (builtin_catalogue().find(t.id))
+        texts[t.module + ".lua"] = test_atlas::read_file(fs::path(STARTLINE_RES_DIR) / (t.module + ".lua"));
+      else
+        ours.push_back(t.id);
+    }
+    for (auto& m : synthesize(catalogue, ours)) texts[m.file] = m.text;
     test_atlas::TempDir dir;
     for (const auto& [file, text] : texts) test_atlas::write_file(dir.path / file, text);
     TableSource source(dir.path);
