@@ -251,9 +251,14 @@ PageSpec effective(const Plan& plan, int pg, bool first_used) {
   return s;
 }
 
+// The first page used by a picture of the rows the table gives: the extremes
+// over all rows are of those rows.
 int first_used_page(const Plan& plan) {
   int first = static_cast<int>(plan.pages.size());
-  for (const auto& p : plan.pictures) first = std::min(first, p.page);
+  bool counted = false;
+  for (const auto& p : plan.pictures) counted = counted || p.counted;
+  for (const auto& p : plan.pictures)
+    if (p.counted || !counted) first = std::min(first, p.page);
   return first;
 }
 

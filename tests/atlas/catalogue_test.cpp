@@ -18,7 +18,7 @@ TEST(Catalogue, BuiltInFilesRead) {
   const TableEntry* small = c.find("ItemsSmall");
   ASSERT_NE(small, nullptr);
   EXPECT_EQ(small->module, "UI/itemIcon/ItemsSmall");
-  EXPECT_EQ(small->item_list().size(), 40u);
+  EXPECT_EQ(small->item_list().size(), 150u);
   EXPECT_EQ(c.find("Items")->pages.size(), 3u);
   EXPECT_FALSE(c.group_figures.empty());
 }
