@@ -51,6 +51,29 @@ TEST(Catalogue, FigureParts) {
   EXPECT_EQ(pairs[4].first.positions, std::vector<int>{2});
 }
 
+// However a selection is written, it is read into one form; lists of tables
+// may name sets and leave tables out of them.
+TEST(Catalogue, SelectionsHaveOneFormAndListsOfTablesNameSets) {
+  Catalogue c = parse_catalogue({{"t.json", R"({
+    "sets": {"pair": ["1", "2"], "all": ["@pair", "3"]},
+    "tables": [
+      {"id": "1", "kind": "monster", "keys": "stand_and_run", "pages": 1, "rows_per_facing": {"stand": 4, "run": 4},
+       "figures": [
+         {"rows": "stand_up:3,1-2", "count": 3},
+         {"rows": {"key": ["stand_up", "stand_up"], "row": "1-3", "page": [1, 1]}, "count": 3}]},
+      {"id": "2", "kind": "monster", "keys": "stand_and_run", "pages": 1, "rows_per_facing": {"stand": 4, "run": 4}},
+      {"id": "3", "kind": "monster", "keys": "stand_and_run", "pages": 1, "rows_per_facing": {"stand": 4, "run": 4}}],
+    "figures": [{"label": "g", "tables": {"of": "@all", "but": ["2"]}, "count": 0}]})"}});
+  const Selector& a = c.tables[0].figures[0].rows;
+  const Selector& b = c.tables[0].figures[1].rows;
+  EXPECT_EQ(a.keys, b.keys);
+  EXPECT_EQ(a.positions, (std::vector<std::pair<int, int>>{{1, 3}}));
+  EXPECT_EQ(b.positions, a.positions);
+  EXPECT_EQ(b.pages, std::vector<int>{1});
+  EXPECT_EQ(c.sets.at("all"), (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(c.group_figures[0].tables, (std::vector<std::string>{"1", "3"}));
+}
+
 TEST(Catalogue, MistakesNameTheFileAndPlace) {
   struct Case {
     const char* json;

@@ -154,6 +154,8 @@ TEST(Checker, ReportsEachBrokenRule) {
        "page use", "", 0, "page 2 is named by no row"},
       {"beyond 2048", "12700", [](ActionTable& t) { row(t, "stand_up", 1).x = 2040; }, {}, {},
        "2048 bound", "stand_up", 1, "beyond 2048"},
+      {"beyond 2048 along y", "12700", [](ActionTable& t) { row(t, "stand_up", 1).y = 2040; }, {}, {},
+       "2048 bound", "stand_up", 1, "beyond 2048"},
       {"shared pixel", "12700",
        [](ActionTable& t) { auto& a = row(t, "stand_up", 1); auto& b = row(t, "stand_up", 3); b.x = a.x + 1; b.y = a.y + 1; },
        {}, {}, "no shared pixel", "stand_up", 1, "shares pixels with the one of page 1, stand_up row 3"},
