@@ -7,7 +7,7 @@
 
 #include "atlas/catalogue.h"
 #include "atlas/checker.h"
-#include "atlas/figure_kind.h"
+#include "atlas/statement.h"
 #include "atlas/row_view.h"
 
 namespace startline::atlas {

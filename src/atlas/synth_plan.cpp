@@ -7,7 +7,7 @@
 
 #include "atlas/synth_plan.h"
 
-#include "atlas/figure_kind.h"
+#include "atlas/statement.h"
 
 namespace startline::atlas {
 

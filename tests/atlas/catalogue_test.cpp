@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "atlas/catalogue.h"
-#include "atlas/figure_kind.h"
+#include "atlas/statement.h"
 
 namespace startline::atlas {
 namespace {
