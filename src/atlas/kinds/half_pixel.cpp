@@ -48,8 +48,7 @@ class HalfPixel : public Statement {
     if (rows.empty()) return;
     if (axes_ == Axes::broken) {
       if (s.group) return;
-      s.plan.break_half_rows = rows;
-      s.plan.break_half_why = s.figure.label;
+      s.plan.quotas.push_back({Plan::Quota::Of::half_pixel_broken, rows, 1, {}, {}, {}, s.figure.label});
       return;
     }
     for (int r : rows) {
