@@ -2,7 +2,6 @@
 // share, and the limits the figures set on each.
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <numeric>
 
 #include "atlas/synth_plan.h"
