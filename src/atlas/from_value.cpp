@@ -83,10 +83,13 @@ const Table& table_of(const Value& value, const std::string& module) {
 }  // namespace
 
 bool in_written_form(std::size_t field, const script::Number& number, OffsetForm offsets) {
-  bool offset = field == 4 || field == 5;
-  if (!offset || offsets == OffsetForm::whole)
-    return number.integral && is_whole(number.value) && (offset || std::fabs(number.value) <= 1e9);
-  return !number.integral && std::isfinite(number.value);
+  const double v = number.value;
+  const bool offset = field == 4 || field == 5;
+  if (offset && offsets == OffsetForm::decimal) return !number.integral && std::isfinite(v);
+  // What is_whole takes, whole fields within a tighter bound; inside either
+  // bound the cast is exact, so it tells a whole number cheaply.
+  const bool in_bound = offset ? std::fabs(v) < 9e15 : std::fabs(v) <= 1e9;
+  return number.integral && in_bound && static_cast<double>(static_cast<long long>(v)) == v;
 }
 
 AtlasFrame frame_from_fields(const std::array<double, 8>& n) {
