@@ -117,9 +117,8 @@ TEST(FromValue, WrittenFormIsWhatTheConversionTakesSilently) {
   for (OffsetForm form : {OffsetForm::decimal, OffsetForm::whole}) {
     for (std::size_t field : {0u, 4u}) {
       for (const Number& n : numbers) {
-        auto fields = form == OffsetForm::decimal
-                          ? std::vector<Value>{whole(0), whole(0), whole(1), whole(1), decimal(0), decimal(0), whole(0), whole(1)}
-                          : std::vector<Value>{whole(0), whole(0), whole(1), whole(1), whole(0), whole(0), whole(0), whole(1)};
+        Value offset = form == OffsetForm::decimal ? decimal(0) : whole(0);
+        std::vector<Value> fields = {whole(0), whole(0), whole(1), whole(1), offset, offset, whole(0), whole(1)};
         fields[field] = Value(n);
         auto r = Table::make();
         for (auto& f : fields) r->push(f);
@@ -127,7 +126,8 @@ TEST(FromValue, WrittenFormIsWhatTheConversionTakesSilently) {
         std::vector<FormIssue> forms;
         try {
           if (form == OffsetForm::decimal)
-            action_table_from_value(table_with({{"paths", paths()}, {"stand_up", script::array({Value(r)})}}), "m", &forms);
+            action_table_from_value(table_with({{"paths", paths()}, {"stand_up", script::array({Value(r)})}}), "m",
+                                    &forms);
           else
             icon_atlas_from_value(table_with({{"paths", paths()}, {"i1", Value(r)}}), "m", &forms);
         } catch (const AtlasFormatError&) {

@@ -144,7 +144,8 @@ void expect_same(const Loaded& typed, const Loaded& scripts, const std::string& 
   EXPECT_EQ(typed.error, scripts.error) << what;
   EXPECT_EQ(typed.bytes, scripts.bytes) << what;
   ASSERT_EQ(typed.forms.size(), scripts.forms.size()) << what;
-  for (std::size_t i = 0; i < typed.forms.size(); ++i) EXPECT_EQ(typed.forms[i].message, scripts.forms[i].message) << what;
+  for (std::size_t i = 0; i < typed.forms.size(); ++i)
+    EXPECT_EQ(typed.forms[i].message, scripts.forms[i].message) << what;
   script::testing::DeepCompare deep;
   EXPECT_TRUE(deep.equal(typed.value, scripts.value)) << what << ": " << deep.why();
   EXPECT_EQ(top_keys(typed.value), top_keys(scripts.value)) << what;
@@ -201,7 +202,8 @@ TEST(Loader, EveryFormReadsAsTheDataModuleReaderReadsIt) {
     return text;
   };
   const std::vector<std::pair<const char*, std::string>> actions = {
-      {"written", module("local T =\n{\n\tpaths = {\n\t\t[1] = \"p1\",\n\t},\n\tstand_up = {\n\t\tROW,\n\t},\n\n}\n\nreturn T\n")},
+      {"written",
+       module("local T =\n{\n\tpaths = {\n\t\t[1] = \"p1\",\n\t},\n\tstand_up = {\n\t\tROW,\n\t},\n\n}\n\nreturn T\n")},
       {"returned", module("return { paths = { 'p1', \"p\\50\" }; run_up = { ROW; ROW }, stand_up = {} }")},
       {"comments", module("-- t\nlocal T = { --[[ x ]] paths = { [1] = [[p1]] }, stand_up = { ROW } } return T;")},
       {"paths later", module("return { stand_up = { ROW }, paths = { 'p1' } }")},
@@ -228,8 +230,9 @@ TEST(Loader, EveryFormReadsAsTheDataModuleReaderReadsIt) {
   }
   const char* item = "{ 945, 1483, 56, 54, -3, 5, 1, 2 }";
   const std::vector<std::pair<const char*, std::string>> atlases = {
-      {"written", std::string("GameConfig.Icon_Items = {\n    paths = {\n        [1] = \"p1\",\n    },\n    i10287 = ") +
-                      item + ",\n}\n"},
+      {"written",
+       std::string("GameConfig.Icon_Items = {\n    paths = {\n        [1] = \"p1\",\n    },\n    i10287 = ") + item +
+           ",\n}\n"},
       {"other slot", std::string("GameConfig.Icon_Other = { paths = { 'p1' }, i10287 = ") + item + " }"},
       {"item twice", std::string("GameConfig.Icon_Items = { paths = { 'p1' }, i1 = ") + item + ", i1 = " + item + " }"},
       {"offset with a point", "GameConfig.Icon_Items = { paths = { 'p1' }, i1 = { 1, 2, 3, 4, -3.0, 5, 0, 1 } }"},
