@@ -124,12 +124,10 @@ Loaded load(script::Host& host, const std::string& module) {
 // as scripts read it.
 Loaded load_as_scripts_do(const fs::path& resources, const std::string& module) {
   TableSource source(resources);
-  if (!is_icons(module)) {
-    try {
-      source.host().require(module);
-    } catch (const std::exception& e) {
-      return {{}, {}, {}, e.what()};
-    }
+  try {
+    source.host().require(module);
+  } catch (const std::exception& e) {
+    return {{}, {}, {}, e.what()};
   }
   return load(source.host(), module);
 }
