@@ -1,7 +1,10 @@
-// Loading every shipped sprite-sheet table module into the typed tables,
-// through the script host and its data-module reader, side by side with the
-// reference interpreter running the same files. Prints the ratio of the two
-// and the memory each holds once the tables are loaded.
+// Loading every shipped sprite-sheet table module into the typed tables by
+// module path, through the script host and its module cache, side by side with
+// the reference interpreter running the same files. Prints the ratio of the two
+// and the memory each holds once the tables are loaded; on both sides scripts
+// can then require every table by its path and read the same values. Scripts
+// that do so on our side have the typed tables made into script values: that
+// is timed and measured apart.
 #include <benchmark/benchmark.h>
 
 #include "ratio_reporter.h"
@@ -89,6 +92,20 @@ void BM_TypedThroughHost(benchmark::State& state) {
   state.counters["rows"] = static_cast<double>(rows);
 }
 
+// Every module required by scripts as well, once the typed tables are loaded.
+void require_all(TableSource& source) {
+  for (const auto& t : builtin_catalogue().tables) benchmark::DoNotOptimize(source.host().require(t.module));
+}
+
+void BM_TypedThenRequiredByScripts(benchmark::State& state) {
+  for (auto _ : state) {
+    TableSource source(STARTLINE_RES_DIR);
+    Loaded t = load_typed(source);
+    require_all(source);
+    benchmark::DoNotOptimize(t.actions.data());
+  }
+}
+
 void BM_ReferenceInterpreter(benchmark::State& state) {
   const auto files = module_files();
   for (auto _ : state) {
@@ -105,6 +122,7 @@ void BM_ReferenceInterpreter(benchmark::State& state) {
 
 BENCHMARK(BM_TypedThroughHost)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReferenceInterpreter)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TypedThenRequiredByScripts)->Unit(benchmark::kMicrosecond);
 
 // Making one table from its catalogue entry (with the tables it is measured
 // against), checks of every attempt included.
@@ -161,6 +179,15 @@ void report_memory() {
   std::printf("tables loaded: %zu animation tables, %zu icon atlases\n", typed->actions.size(), typed->icons.size());
   delete typed;
 
+  long long before_scripts = g_live;
+  source = new TableSource(STARTLINE_RES_DIR);
+  typed = new Loaded(load_typed(*source));
+  require_all(*source);
+  std::printf("memory held: typed tables and the module cache once scripts have required every table %lld bytes\n",
+              g_live - before_scripts);
+  delete typed;
+  delete source;
+
   long long before_synth = g_live;
   try {
     auto* made = new std::vector<MadeModule>(synthesize(builtin_catalogue()));
@@ -195,6 +222,9 @@ int main(int argc, char** argv) {
   auto lua = reporter.times.find("BM_ReferenceInterpreter");
   if (ours != reporter.times.end() && lua != reporter.times.end())
     std::printf("ratio reference/ours: %.2fx (above 1: ours is faster)\n", lua->second / ours->second);
+  auto required = reporter.times.find("BM_TypedThenRequiredByScripts");
+  if (required != reporter.times.end() && lua != reporter.times.end())
+    std::printf("ratio reference/ours once scripts have required every table: %.2fx\n", lua->second / required->second);
   report_memory();
   benchmark::Shutdown();
   return 0;

@@ -29,8 +29,6 @@ std::vector<Value> sequence(const Value& v, const std::string& module, const std
   return t.list();
 }
 
-enum class OffsetForm { decimal, whole };
-
 AtlasFrame row_from_value(const Value& v, const std::string& module, const std::string& key, std::size_t row,
                           OffsetForm offsets, std::vector<FormIssue>* forms) {
   const std::string where = row ? row_place(key, row) : key;
@@ -62,16 +60,7 @@ AtlasFrame row_from_value(const Value& v, const std::string& module, const std::
         note("is written with a decimal point");
     }
   }
-  AtlasFrame frame;
-  frame.x = static_cast<int>(n[0]);
-  frame.y = static_cast<int>(n[1]);
-  frame.width = static_cast<int>(n[2]);
-  frame.height = static_cast<int>(n[3]);
-  frame.offset_x = n[4];
-  frame.offset_y = n[5];
-  frame.rotated = static_cast<int>(n[6]);
-  frame.page = static_cast<int>(n[7]);
-  return frame;
+  return frame_from_fields(n);
 }
 
 std::vector<std::string> paths_from_value(const Value& v, const std::string& module) {
@@ -92,6 +81,29 @@ const Table& table_of(const Value& value, const std::string& module) {
 }
 
 }  // namespace
+
+bool in_written_form(std::size_t field, const script::Number& number, OffsetForm offsets) {
+  const double v = number.value;
+  const bool offset = field == 4 || field == 5;
+  if (offset && offsets == OffsetForm::decimal) return !number.integral && std::isfinite(v);
+  // What is_whole takes, whole fields within a tighter bound; inside either
+  // bound the cast is exact, so it tells a whole number cheaply.
+  const bool in_bound = offset ? std::fabs(v) < 9e15 : std::fabs(v) <= 1e9;
+  return number.integral && in_bound && static_cast<double>(static_cast<long long>(v)) == v;
+}
+
+AtlasFrame frame_from_fields(const std::array<double, 8>& n) {
+  AtlasFrame frame;
+  frame.x = static_cast<int>(n[0]);
+  frame.y = static_cast<int>(n[1]);
+  frame.width = static_cast<int>(n[2]);
+  frame.height = static_cast<int>(n[3]);
+  frame.offset_x = n[4];
+  frame.offset_y = n[5];
+  frame.rotated = static_cast<int>(n[6]);
+  frame.page = static_cast<int>(n[7]);
+  return frame;
+}
 
 ActionTable action_table_from_value(const Value& value, const std::string& module, std::vector<FormIssue>* forms) {
   const Table& t = table_of(value, module);

@@ -2,6 +2,8 @@
 // error for a value that does not have the table format.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -27,6 +29,16 @@ struct FormIssue {
   int row = 0;      // 1-based; 0 for the key as a whole
   std::string message;
 };
+
+// How a table writes its offsets: the animation tables with a decimal point,
+// the icon atlases as whole numbers.
+enum class OffsetForm { decimal, whole };
+
+// Whether a number read for field `field` (0 to 7, in `AtlasFrame` order) is
+// taken as it stands: no error and nothing to note.
+bool in_written_form(std::size_t field, const script::Number& number, OffsetForm offsets);
+// The record of eight numbers that were taken.
+AtlasFrame frame_from_fields(const std::array<double, 8>& fields);
 
 ActionTable action_table_from_value(const script::Value& value, const std::string& module,
                                     std::vector<FormIssue>* forms = nullptr);

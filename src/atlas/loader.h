@@ -13,13 +13,16 @@
 
 namespace startline::atlas {
 
-// Requires `module` ("config/action/hair/12700") and takes its value as an
-// animation table. Read errors are the host's ScriptError; a value that is not
-// a table of the format is an AtlasFormatError.
+// Loads `module` ("config/action/hair/12700") as require does and takes its
+// value as an animation table. A module in the written form is read straight
+// into the typed table, and the host's module cache keeps that table in place
+// of the script value, which it makes when a script first requires the module.
+// Read errors are the host's ScriptError; a value that is not a table of the
+// format is an AtlasFormatError.
 ActionTable load_action_table(script::Host& host, const std::string& module, std::vector<FormIssue>* forms = nullptr);
 
-// Requires `module` ("UI/itemIcon/Items") and takes the atlas it stored in
-// `GameConfig`. `GameConfig` must exist, as for the client.
+// Loads `module` ("UI/itemIcon/Items") as require does and takes the atlas it
+// stored in `GameConfig`. `GameConfig` must exist, as for the client.
 IconAtlas load_icon_atlas(script::Host& host, const std::string& module, std::vector<FormIssue>* forms = nullptr);
 
 // A host of its own that finds modules under one resources folder, with an

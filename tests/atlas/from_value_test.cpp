@@ -2,6 +2,9 @@
 // forms it notes.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "atlas/from_value.h"
 #include "platform/script/make.h"
 
@@ -102,6 +105,41 @@ TEST(FromValue, IconAtlasTakesWholeOffsetsAndItemKeys) {
   ASSERT_EQ(forms.size(), 1u);
   EXPECT_EQ(forms[0].message, "offset_y is not a whole number");
   EXPECT_THROW(icon_atlas_from_value(table_with({{"paths", paths()}, {"item10287", r}}), "m"), AtlasFormatError);
+}
+
+// The typed reader takes a number as it stands exactly when the conversion
+// would take it without an error or a note.
+TEST(FromValue, WrittenFormIsWhatTheConversionTakesSilently) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<Number> numbers = {{3, true},   {3, false},   {-3, true},   {2.5, false}, {-0.0, false},
+                                       {1e9, true}, {1e9 + 1, true}, {8.9e15, true}, {9e15, true}, {inf, false},
+                                       {std::nan(""), false}};
+  for (OffsetForm form : {OffsetForm::decimal, OffsetForm::whole}) {
+    for (std::size_t field : {0u, 4u}) {
+      for (const Number& n : numbers) {
+        Value offset = form == OffsetForm::decimal ? decimal(0) : whole(0);
+        std::vector<Value> fields = {whole(0), whole(0), whole(1), whole(1), offset, offset, whole(0), whole(1)};
+        fields[field] = Value(n);
+        auto r = Table::make();
+        for (auto& f : fields) r->push(f);
+        bool silent = true;
+        std::vector<FormIssue> forms;
+        try {
+          if (form == OffsetForm::decimal)
+            action_table_from_value(table_with({{"paths", paths()}, {"stand_up", script::array({Value(r)})}}), "m",
+                                    &forms);
+          else
+            icon_atlas_from_value(table_with({{"paths", paths()}, {"i1", Value(r)}}), "m", &forms);
+        } catch (const AtlasFormatError&) {
+          silent = false;
+        }
+        silent = silent && forms.empty();
+        EXPECT_EQ(in_written_form(field, n, form), silent)
+            << "field " << field << ", " << Value(n).to_text() << (n.integral ? " (integer)" : "")
+            << (form == OffsetForm::decimal ? " in an animation table" : " in an icon atlas");
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -82,6 +82,38 @@ TEST_F(HostModules, NativeBeforeSearchersBeforeFiles) {
   EXPECT_FALSE(host_.is_loaded("missing.mod"));
 }
 
+TEST_F(HostModules, CompactModuleBecomesItsValueAtTheFirstRequire) {
+  struct Counted : Host::CompactModule {
+    mutable int made = 0;
+    Value make_value() const override {
+      ++made;
+      auto t = Table::make();
+      t->set("n", Value(1));
+      return Value(t);
+    }
+  };
+  auto compact = std::make_shared<Counted>();
+  host_.cache_module("typed", compact);
+  EXPECT_TRUE(host_.is_loaded("typed"));
+  EXPECT_EQ(host_.compact_module("typed"), compact);
+  Value first = host_.require("typed");
+  EXPECT_EQ(first.get("n").as_number(), 1);
+  EXPECT_TRUE(host_.require("typed") == first);
+  EXPECT_EQ(compact->made, 1);
+  EXPECT_EQ(host_.compact_module("typed"), nullptr);  // the value took its place
+  EXPECT_EQ(lookups_.count("typed.lua"), 0u);
+  host_.cache_module("typed", compact);
+  host_.drop_module("typed");
+  EXPECT_FALSE(host_.is_loaded("typed"));
+
+  EXPECT_TRUE(host_.reads_from_file("a.b"));
+  host_.register_native_module("a/b", [](Host&) { return Value(); });
+  EXPECT_FALSE(host_.reads_from_file("a.b"));
+  EXPECT_TRUE(host_.reads_from_file("c"));
+  host_.add_searcher("any", [](Host&, const std::string&) -> std::optional<Value> { return std::nullopt; });
+  EXPECT_FALSE(host_.reads_from_file("c"));
+}
+
 TEST_F(HostModules, FailingDataModuleIsNotCachedAndNamesItsFile) {
   write("bad.lua", "A = 1\nB = f()");
   std::string err = error_text([&] { host_.require("bad"); });

@@ -19,7 +19,14 @@ std::string dots_to_slashes(std::string name) {
 }  // namespace
 
 Value Host::require(const std::string& name) {
-  if (auto it = loaded_.find(name); it != loaded_.end()) return it->second;
+  if (auto it = loaded_.find(name); it != loaded_.end()) {
+    Loaded& cached = it->second;
+    if (cached.compact) {
+      cached.value = cached.compact->make_value();
+      cached.compact.reset();
+    }
+    return cached.value;
+  }
 
   // A module that requires itself, directly or not, would recurse without end.
   if (std::find(loading_.begin(), loading_.end(), name) != loading_.end())
@@ -46,8 +53,23 @@ Value Host::require(const std::string& name) {
   }
   if (!result) raise_text("module '" + name + "' not found");
   Value value = result->is_nil() ? Value(true) : *result;
-  loaded_[name] = value;
+  loaded_[name] = {value, nullptr};
   return value;
+}
+
+bool Host::reads_from_file(const std::string& name) const {
+  return searchers_.empty() && !natives_.count(name) && !natives_.count(dots_to_slashes(name));
+}
+
+void Host::cache_module(const std::string& name, Value value) { loaded_[name] = {std::move(value), nullptr}; }
+
+void Host::cache_module(const std::string& name, std::shared_ptr<const CompactModule> compact) {
+  loaded_[name] = {Value(), std::move(compact)};
+}
+
+std::shared_ptr<const Host::CompactModule> Host::compact_module(const std::string& name) const {
+  auto it = loaded_.find(name);
+  return it == loaded_.end() ? nullptr : it->second.compact;
 }
 
 std::vector<std::string> Host::loaded_modules() const {

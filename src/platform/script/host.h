@@ -8,6 +8,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <span>
@@ -55,6 +56,25 @@ class Host {
   // that returns nil is cached as true. Unknown module: a script error.
   Value require(const std::string& name);
   bool is_loaded(const std::string& name) const { return loaded_.count(name) != 0; }
+  // Whether require would read `name` from a data-module file: no native
+  // module and no searcher stands before the file.
+  bool reads_from_file(const std::string& name) const;
+
+  // A module kept in the cache in a compact form of its own (typed tables read
+  // by their own reader) until a script asks for its value: the first require
+  // makes the value and keeps it in the form's place, so the cache never holds
+  // both.
+  class CompactModule {
+   public:
+    virtual ~CompactModule() = default;
+    virtual Value make_value() const = 0;
+  };
+  // Puts a module loaded by other means in the cache, as require would have.
+  void cache_module(const std::string& name, Value value);
+  void cache_module(const std::string& name, std::shared_ptr<const CompactModule> compact);
+  // The compact form cached under `name`; null when the module is not cached
+  // or the cache holds its value.
+  std::shared_ptr<const CompactModule> compact_module(const std::string& name) const;
   // The next require of `name` runs the module afresh.
   void drop_module(const std::string& name) { loaded_.erase(name); }
   std::vector<std::string> loaded_modules() const;
@@ -140,7 +160,11 @@ class Host {
 
  private:
   TablePtr globals_;
-  std::unordered_map<std::string, Value> loaded_;
+  struct Loaded {
+    Value value;
+    std::shared_ptr<const CompactModule> compact;  // while set, stands for value
+  };
+  std::unordered_map<std::string, Loaded> loaded_;
   std::vector<std::string> loading_;  // modules whose load is under way
   std::unordered_map<std::string, NativeModule> natives_;
   std::vector<std::pair<std::string, Searcher>> searchers_;
