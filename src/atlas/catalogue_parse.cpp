@@ -504,6 +504,17 @@ TableEntry parse_table(const Json& j, const std::string& file, std::size_t index
 
 }  // namespace
 
+namespace json {
+
+Selector selector(const Json& j, const std::string& where) { return parse_selector(j, where); }
+
+std::vector<std::pair<Measure, Condition>> conditions(const Json& j, const std::string& where) {
+  if (!j.is_object() || j.empty()) fail(where, "expected {MEASURE: CONDITION, ...}");
+  return parse_selector(Json{{"where", j}}, where).where;
+}
+
+}  // namespace json
+
 Catalogue parse_catalogue(const std::vector<std::pair<std::string, std::string>>& files) {
   Catalogue c;
   std::vector<Json> parsed;

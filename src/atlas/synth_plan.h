@@ -82,12 +82,14 @@ struct PlanRow {
   int offsets = 0;
 };
 
-// The least or greatest value a selection must reach.
+// The least or greatest value a selection must reach (or a value it must
+// take somewhere, in `measure` or else in one of `or_else`).
 struct Attain {
   Measure measure;
   double value = 0;
   std::vector<int> rows;
   std::string label;
+  std::vector<Measure> or_else = {};
 };
 
 // Residues that must all occur on a selection: value = from + k * step
@@ -142,7 +144,7 @@ struct Plan {
   std::vector<Attain> attains;
   std::vector<Residues> residues;
   // So many rows of a selection meet a condition on where they lie around the
-  // anchor point, and the others do not.
+  // anchor point, and the others do not (or, with `at_least`, may).
   struct Quota {
     std::vector<int> rows;
     Measure measure;
@@ -150,6 +152,7 @@ struct Plan {
     int count = 0;
     std::vector<std::pair<Measure, ValueRule>> rules;  // of the rows that meet it
     std::string why;
+    bool at_least = false;
   };
   std::vector<Quota> quotas;
   // How the rows of lists spread over the pages.
@@ -159,6 +162,7 @@ struct Plan {
     std::optional<int> several;            // groups that draw on more than one page
     std::vector<int> reach_pages;          // pages the rows of all groups together must draw on
     std::string why;
+    std::optional<int> avoid_distinct = {};  // a number of pages no group draws on
   };
   std::vector<PageSpread> spreads;
   // The mean of an offset measure over a selection, within a tolerance.
