@@ -103,6 +103,7 @@ struct ValueRule {
 struct DifferenceClass {
   std::vector<std::pair<Measure, std::vector<double>>> by;
   std::optional<ValueRule> places;     // places of the class
+  bool every_amount = false;           // each amount given occurs in some place of the class
   std::string text;
 };
 
