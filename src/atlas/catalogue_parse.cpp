@@ -20,7 +20,7 @@ std::string dump(const Json& j) { return j.dump(); }
 double number(const Json& j, const std::string& where) {
   if (!j.is_number()) fail(where, "expected a number, found " + dump(j));
   double d = j.get<double>();
-  if (!std::isfinite(d)) fail(where, "expected a finite number, found " + dump(j));
+  if (!std::isfinite(d) || std::abs(d) > 1e9) fail(where, "expected a number within a billion of 0, found " + dump(j));
   return d;
 }
 
@@ -62,7 +62,7 @@ ValueRule rule(const Json& j, const std::string& where) {
   ValueRule r;
   r.text = dump(j);
   if (j.is_number()) {
-    r.is = j.get<double>();
+    r.is = number(j, where);
     return r;
   }
   if (j.is_array()) {
@@ -112,8 +112,8 @@ ValueRule rule(const Json& j, const std::string& where) {
   if (r.every_residue) {
     if (!r.step) fail(where, "every_residue needs a step");
     double slots = *r.every_residue / *r.step;
-    if (slots < 1 - 1e-9 || std::abs(slots - std::round(slots)) > 1e-6)
-      fail(where, "every_residue is a whole number of steps, at least one");
+    if (slots < 1 - 1e-9 || slots > 10000 || std::abs(slots - std::round(slots)) > 1e-6)
+      fail(where, "every_residue is a whole number of steps, 1 to 10000");
   }
   return r;
 }
@@ -208,7 +208,7 @@ void check_key(const std::string& key, const std::string& where) {
 }
 
 Condition parse_condition(const Json& j, const std::string& where) {
-  if (j.is_number()) return {Condition::eq, j.get<double>()};
+  if (j.is_number()) return {Condition::eq, number(j, where)};
   if (!j.is_object() || j.size() != 1) fail(where, "expected a condition such as {\"gt\": 0}, found " + dump(j));
   static const std::map<std::string, Condition::Op> ops = {{"gt", Condition::gt}, {"ge", Condition::ge},
                                                            {"lt", Condition::lt}, {"le", Condition::le},

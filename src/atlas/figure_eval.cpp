@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <map>
 #include <set>
 
 namespace startline::atlas {
@@ -187,11 +188,11 @@ std::vector<Finding> evaluate_figure(const Figure& f, const std::vector<const Lo
   for (const auto* t : tables) owner += (owner.empty() ? "" : "+") + t->entry->id;
 
   std::vector<RowGroup> groups;
+  std::map<std::pair<std::string, std::string>, std::size_t> group_at;  // (place, table) -> index in groups
   auto group_for = [&](const std::string& place, const std::string& table) -> RowGroup& {
-    for (auto& g : groups)
-      if (g.place == place && g.table == table) return g;
-    groups.push_back({place, table, {}, {}});
-    return groups.back();
+    auto [it, added] = group_at.try_emplace({place, table}, groups.size());
+    if (added) groups.push_back({place, table, {}, {}});
+    return groups[it->second];
   };
   if (f.per == Figure::Per::page) {
     for (const auto* t : tables)

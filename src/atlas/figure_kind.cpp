@@ -31,6 +31,21 @@ const ListView* ListIndex::find(const LoadedTable& table, const std::string& key
   return l == it->second.end() ? nullptr : l->second;
 }
 
+const std::vector<const std::string*>& ListIndex::holders(const LoadedTables& all, const AtlasFrame& row) {
+  if (!holders_) {
+    holders_.emplace();
+    for (const auto& [id, table] : all)
+      for (const auto& l : of(table))
+        for (const auto& r : l.rows) {
+          auto& ids = (*holders_)[numbers(*r.frame)];
+          if (ids.empty() || ids.back() != &table.entry->id) ids.push_back(&table.entry->id);
+        }
+  }
+  static const std::vector<const std::string*> none;
+  auto it = holders_->find(numbers(row));
+  return it == holders_->end() ? none : it->second;
+}
+
 void CheckScope::whole(const ValueRule& rule, const std::string& what, double value) const {
   apply_rule(rule, what, {Sample{value, nullptr}}, emit);
 }

@@ -12,7 +12,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -36,15 +38,24 @@ struct RowGroup {
   std::vector<const ListView*> lists;
 };
 
-// The lists of each loaded table, made once per check.
+// The lists of each loaded table, and which tables hold each row, made once
+// per check.
 class ListIndex {
  public:
   const std::vector<ListView>& of(const LoadedTable& table);
   const ListView* find(const LoadedTable& table, const std::string& key);
+  // The ids of the tables of `all` holding a row with all eight numbers of
+  // `row`, each once (`all` is the same in every call).
+  const std::vector<const std::string*>& holders(const LoadedTables& all, const AtlasFrame& row);
 
  private:
+  using Numbers = std::tuple<int, int, int, int, double, double, int, int>;
+  static Numbers numbers(const AtlasFrame& f) {
+    return {f.x, f.y, f.width, f.height, f.offset_x, f.offset_y, f.rotated, f.page};
+  }
   std::map<const LoadedTable*, std::vector<ListView>> lists_;
   std::map<const LoadedTable*, std::map<std::string, const ListView*>> by_key_;
+  std::optional<std::map<Numbers, std::vector<const std::string*>>> holders_;
 };
 
 using Emit = std::function<void(const std::string& message, const RowView* row)>;

@@ -5,6 +5,8 @@
 #include <map>
 #include <functional>
 #include <numeric>
+#include <optional>
+#include <utility>
 
 #include "atlas/figure_eval.h"
 #include "atlas/packer.h"
@@ -250,9 +252,14 @@ PageSpec effective(const Plan& plan, int pg, bool first_used) {
   return s;
 }
 
+// The first page used by a picture of the rows the table gives: the extremes
+// over all rows are of those rows.
 int first_used_page(const Plan& plan) {
   int first = static_cast<int>(plan.pages.size());
-  for (const auto& p : plan.pictures) first = std::min(first, p.page);
+  bool counted = false;
+  for (const auto& p : plan.pictures) counted = counted || p.counted;
+  for (const auto& p : plan.pictures)
+    if (p.counted || !counted) first = std::min(first, p.page);
   return first;
 }
 
@@ -530,15 +537,48 @@ struct AxisChoice {
     if (half && ((v - size * 50) % 100 + 100) % 100 != 0) return false;
     return true;
   }
+  // Every allowed value on the finest grid of the grids and of twentieths, in
+  // ascending order.
   std::vector<long long> values() const {
     long long step = 5;
     for (const auto& g : grids) step = std::gcd(step, g.step);
+    // All the congruences as one: v = from (mod modulus).
+    std::optional<Congruence> c = Congruence{0, step};
+    for (const auto& g : grids)
+      if (c) c = c->with({g.from, g.step});
+    if (half && c) c = c->with({size * 50LL, 100});
     std::vector<long long> out;
-    long long start = lo - (((lo % step) + step) % step);
-    for (long long v = start; v <= hi; v += step)
-      if (allows(v)) out.push_back(v);
+    if (!c) return out;
+    for (long long v = lo + ((c->from - lo) % c->modulus + c->modulus) % c->modulus; v <= hi; v += c->modulus)
+      out.push_back(v);
     return out;
   }
+
+ private:
+  struct Congruence {
+    long long from, modulus;
+    // The values meeting both, or none.
+    std::optional<Congruence> with(Congruence o) const {
+      long long g = std::gcd(modulus, o.modulus);
+      long long d = o.from - from;
+      if (((d % g) + g) % g != 0) return std::nullopt;
+      // from + modulus * k = o.from (mod o.modulus): k = d / g * inverse(modulus / g) (mod o.modulus / g)
+      long long m = o.modulus / g;
+      long long k = ((d / g) % m + m) % m * inverse(modulus / g % m, m) % m;
+      long long lcm = modulus / g * o.modulus;
+      return Congruence{((from + modulus * k) % lcm + lcm) % lcm, lcm};
+    }
+    static long long inverse(long long a, long long m) {
+      if (m == 1) return 0;
+      long long t = 0, next = 1, r = m, next_r = a;
+      while (next_r) {
+        long long q = r / next_r;
+        t = std::exchange(next, t - q * next);
+        r = std::exchange(next_r, r - q * next_r);
+      }
+      return (t % m + m) % m;
+    }
+  };
 };
 
 AxisChoice axis_choice(const OffsetSlot& s, const PictureSlot& p, bool x_axis) {

@@ -153,10 +153,11 @@ class Planner {
       if (std::find(f.tables.begin(), f.tables.end(), e_.id) != f.tables.end()) figure(f, true);
     // A table made before may state what it asks of this one.
     for (const auto& [id, t] : made_)
-      for (const auto& f : t.entry->figures) {
-        Steering s(plan_, f, false, made_);
-        for (const auto& st : f.statements) st->steer_later(s, t);
-      }
+      for (const auto* list : {&t.entry->figures, &t.entry->choices})
+        for (const auto& f : *list) {
+          Steering s(plan_, f, false, made_);
+          for (const auto& st : f.statements) st->steer_later(s, t);
+        }
     return std::move(plan_);
   }
 

@@ -175,10 +175,16 @@ std::vector<MadeModule> synthesize(const Catalogue& catalogue, const std::vector
       throw SynthError(entry.id + ": no table met its catalogue entry in " + std::to_string(kAttempts) +
                        " attempts; the last one failed:" + last);
   }
+  // The figures that waited for tables made after their own, and those over several tables.
+  std::vector<Finding> findings = check_group_figures(catalogue, made);
+  for (const auto& [id, t] : made) {
+    auto figures = check_figures(t, made);
+    findings.insert(findings.end(), figures.begin(), figures.end());
+  }
   CheckReport report;
-  file_findings(catalogue, check_group_figures(catalogue, made), report);
+  file_findings(catalogue, std::move(findings), report);
   if (!report.ok()) {
-    std::string s = "the tables made fail figures over several tables:";
+    std::string s = "the tables made fail figures:";
     for (const auto& f : report.failures) s += "\n  " + f.text();
     throw SynthError(s);
   }

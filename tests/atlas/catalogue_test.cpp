@@ -18,7 +18,7 @@ TEST(Catalogue, BuiltInFilesRead) {
   const TableEntry* small = c.find("ItemsSmall");
   ASSERT_NE(small, nullptr);
   EXPECT_EQ(small->module, "UI/itemIcon/ItemsSmall");
-  EXPECT_EQ(small->item_list().size(), 40u);
+  EXPECT_EQ(small->item_list().size(), 150u);
   EXPECT_EQ(c.find("Items")->pages.size(), 3u);
   EXPECT_FALSE(c.group_figures.empty());
 }
@@ -51,6 +51,29 @@ TEST(Catalogue, FigureParts) {
   EXPECT_EQ(pairs[4].first.positions, std::vector<int>{2});
 }
 
+// However a selection is written, it is read into one form; lists of tables
+// may name sets and leave tables out of them.
+TEST(Catalogue, SelectionsHaveOneFormAndListsOfTablesNameSets) {
+  Catalogue c = parse_catalogue({{"t.json", R"({
+    "sets": {"pair": ["1", "2"], "all": ["@pair", "3"]},
+    "tables": [
+      {"id": "1", "kind": "monster", "keys": "stand_and_run", "pages": 1, "rows_per_facing": {"stand": 4, "run": 4},
+       "figures": [
+         {"rows": "stand_up:3,1-2", "count": 3},
+         {"rows": {"key": ["stand_up", "stand_up"], "row": "1-3", "page": [1, 1]}, "count": 3}]},
+      {"id": "2", "kind": "monster", "keys": "stand_and_run", "pages": 1, "rows_per_facing": {"stand": 4, "run": 4}},
+      {"id": "3", "kind": "monster", "keys": "stand_and_run", "pages": 1, "rows_per_facing": {"stand": 4, "run": 4}}],
+    "figures": [{"label": "g", "tables": {"of": "@all", "but": ["2"]}, "count": 0}]})"}});
+  const Selector& a = c.tables[0].figures[0].rows;
+  const Selector& b = c.tables[0].figures[1].rows;
+  EXPECT_EQ(a.keys, b.keys);
+  EXPECT_EQ(a.positions, (std::vector<std::pair<int, int>>{{1, 3}}));
+  EXPECT_EQ(b.positions, a.positions);
+  EXPECT_EQ(b.pages, std::vector<int>{1});
+  EXPECT_EQ(c.sets.at("all"), (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(c.group_figures[0].tables, (std::vector<std::string>{"1", "3"}));
+}
+
 TEST(Catalogue, MistakesNameTheFileAndPlace) {
   struct Case {
     const char* json;
@@ -68,11 +91,14 @@ TEST(Catalogue, MistakesNameTheFileAndPlace) {
       {R"("figures": [{"ratio": {"to": "2", "fields": "width", "within": [1, 2]}}]}]})",
        "t.json: 1: figures[0]: names table 2, which is not catalogued"},
       {R"("figures": [{"offset_x": {"step": 0.5, "every_residue": 0.2}}]}]})",
-       "t.json: 1: figures[0]: offset_x: every_residue is a whole number of steps, at least one"},
+       "t.json: 1: figures[0]: offset_x: every_residue is a whole number of steps, 1 to 10000"},
+      {R"("figures": [{"offset_x": {"step": 1e-9, "every_residue": 1}}]}]})",
+       "t.json: 1: figures[0]: offset_x: every_residue is a whole number of steps, 1 to 10000"},
+      {R"("figures": [{"count": 1e300}]}]})", "t.json: 1: figures[0]: count: expected a number within a billion of 0, found 1e+300"},
       {R"("figures": [{"rows": "stand_up:1-100000000", "count": 1}]}]})",
        "t.json: 1: figures[0]: rows: bad row number '100000000'"},
       {R"("figures": [{"rows": {"row": [1, 1e300]}, "count": 1}]}]})",
-       "t.json: 1: figures[0]: rows: row: expected a whole number, found 1e+300"},
+       "t.json: 1: figures[0]: rows: row: expected a number within a billion of 0, found 1e+300"},
       {R"("figures": [{"min_gap": 2.5}]}]})", "t.json: 1: figures[0]: min_gap: expected a whole number, found 2.5"},
       {R"("figures": [{"shared_rows": {"with": "@nothing", "is": 0}}]}]})",
        "t.json: 1: figures[0]: shared_rows: no set of tables is named 'nothing'"},

@@ -16,8 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every module of the built-in catalogue and of the three test monsters, as
-// text and as read.
+// Every module of the built-in catalogue and of the test monsters, as text and
+// as read. The built-in tables are the shipped modules, which another test
+// holds to be what the synthesizer makes; only the test monsters are made here.
 struct Base {
   Catalogue catalogue = test_atlas::catalogue_with_monsters();
   std::map<std::string, std::string> texts;  // file -> text
@@ -25,7 +26,14 @@ struct Base {
   std::map<std::string, IconAtlas> icons;
 
   Base() {
-    for (auto& m : synthesize(catalogue)) texts[m.file] = m.text;
+    std::vector<std::string> ours;
+    for (const auto& t : catalogue.tables) {
+      if (builtin_catalogue().find(t.id))
+        texts[t.module + ".lua"] = test_atlas::read_file(fs::path(STARTLINE_RES_DIR) / (t.module + ".lua"));
+      else
+        ours.push_back(t.id);
+    }
+    for (auto& m : synthesize(catalogue, ours)) texts[m.file] = m.text;
     test_atlas::TempDir dir;
     for (const auto& [file, text] : texts) test_atlas::write_file(dir.path / file, text);
     TableSource source(dir.path);
@@ -145,6 +153,8 @@ TEST(Checker, ReportsEachBrokenRule) {
       {"page unused", "12700", [](ActionTable& t) { t.paths.push_back("resource/action/hair/12700_2.pvr.ccz"); }, {}, {},
        "page use", "", 0, "page 2 is named by no row"},
       {"beyond 2048", "12700", [](ActionTable& t) { row(t, "stand_up", 1).x = 2040; }, {}, {},
+       "2048 bound", "stand_up", 1, "beyond 2048"},
+      {"beyond 2048 along y", "12700", [](ActionTable& t) { row(t, "stand_up", 1).y = 2040; }, {}, {},
        "2048 bound", "stand_up", 1, "beyond 2048"},
       {"shared pixel", "12700",
        [](ActionTable& t) { auto& a = row(t, "stand_up", 1); auto& b = row(t, "stand_up", 3); b.x = a.x + 1; b.y = a.y + 1; },

@@ -102,7 +102,8 @@ TEST(AtlasCommand, ShowsKeysAndRowsAsAReaderSeesThem) {
 
 TEST(AtlasCommand, SynthWritesTheShippedBytes) {
   test_atlas::TempDir out;
-  auto run = run_startline({"atlas", "synth", "--out", out.path.string()});
+  // The library's own test makes every table; here two, one of them sized by the table it refers to.
+  auto run = run_startline({"atlas", "synth", "--out", out.path.string(), "12700", "ItemsSmall"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_NE(run.out.find("wrote "), std::string::npos);
   for (const char* file : {"config/action/hair/12700.lua", "UI/itemIcon/ItemsSmall.lua"})

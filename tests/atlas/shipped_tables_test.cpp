@@ -2,6 +2,8 @@
 // client loads them.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "atlas/checker.h"
 #include "atlas/loader.h"
 #include "platform/script/reader.h"
@@ -61,10 +63,20 @@ TEST_F(Shipped, LargeAndSmallIcons) {
   EXPECT_EQ(turned->rotated, 1);
   EXPECT_EQ(std::pair(turned->width, turned->height), std::pair(56, 54));
   EXPECT_EQ(turned->rect(), (PageRect{945, 1483, 999, 1539}));
-  EXPECT_EQ(large.items.size(), 38u);
-  EXPECT_EQ(small.items.size(), 40u);
-  EXPECT_EQ(large.find(10289), nullptr);  // no icon in that atlas
-  ASSERT_NE(small.find(10290), nullptr);
+  // Both lists go on without a gap past their given rows, and every page of
+  // both atlases holds pictures.
+  for (const IconAtlas* atlas : {&large, &small}) {
+    ASSERT_EQ(atlas->items.size(), 150u);
+    std::set<int> pages;
+    for (std::size_t i = 0; i < atlas->items.size(); ++i) {
+      EXPECT_EQ(atlas->items[i].item, 10251 + static_cast<int>(i));
+      pages.insert(atlas->items[i].frame.page);
+    }
+    EXPECT_EQ(pages.size(), atlas->paths.size());
+    EXPECT_EQ(atlas->find(10401), nullptr);  // no icon in that atlas
+  }
+  EXPECT_EQ(large.find(10289)->page, 1);
+  EXPECT_EQ(large.find(10400)->page, 3);
   for (int item = 10251; item <= 10288; ++item) {
     const AtlasFrame *l = large.find(item), *s = small.find(item);
     ASSERT_TRUE(l && s) << item;

@@ -145,15 +145,17 @@ class MeasureRule : public Statement {
     }
     if (!offset_measure(m)) return;
     const bool axis = m == Measure::offset_x || m == Measure::offset_y;
+    // Grids finer than the hundredths offsets are written in are left to the check.
+    const bool grid = axis && r.step && hundredths(*r.step) > 0;
     for (int row : rows) {
       OffsetSlot& slot = plan.offsets[plan.rows[row].offsets];
       if (bounded) slot.bounds.push_back({m, lo, hi, label});
-      if (r.step && axis)
+      if (grid)
         (m == Measure::offset_x ? slot.grid_x : slot.grid_y).push_back({hundredths(*r.step), hundredths(r.step_from), label});
     }
     if (r.min) attain(*r.min);
     if (r.max) attain(*r.max);
-    if (r.step && r.every_residue && !s.group && axis)
+    if (grid && r.every_residue && !s.group)
       plan.residues.push_back({m, hundredths(*r.step), hundredths(r.step_from), hundredths(*r.every_residue), rows, label});
     if (r.mean && !s.group) plan.means.push_back({m, rows, *r.mean, r.tolerance, label});
     if (r.sequence && !s.group && axis)

@@ -1,7 +1,6 @@
 // "shared_rows": rows of this table (group figures: of each table) that
 // another table of "with" holds as well, all eight numbers alike.
 #include <set>
-#include <tuple>
 
 #include "atlas/figure_kind.h"
 
@@ -18,18 +17,13 @@ class SharedRows : public Statement {
   std::vector<std::string> made_with() const override { return {}; }  // checked on what is made
 
   void check(const CheckScope& scope) const override {
-    using Row = std::tuple<int, int, int, int, double, double, int, int>;
-    auto row_of = [](const AtlasFrame& x) { return Row{x.x, x.y, x.width, x.height, x.offset_x, x.offset_y, x.rotated, x.page}; };
+    std::set<std::string> with;
+    for (const auto& id : with_)
+      if (scope.other(id)) with.insert(id);
     double shared = 0;
-    for (const auto& with : with_) {
-      const LoadedTable* other = scope.other(with);
-      if (!other) continue;
-      std::set<Row> rows;
-      for (const auto& l : scope.lists.of(*other))
-        for (const auto& r : l.rows) rows.insert(row_of(*r.frame));
-      for (const auto* r : scope.group.rows)
-        if (*r->table != with) shared += rows.count(row_of(*r->frame));
-    }
+    for (const auto* r : scope.group.rows)
+      for (const std::string* holder : scope.lists.holders(scope.all, *r->frame))
+        shared += *holder != *r->table && with.count(*holder);
     scope.whole(rule_, "the number of rows other tables hold as well", shared);
   }
 
