@@ -523,7 +523,13 @@ Selector selector(const Json& j, const std::string& where) { return parse_select
 
 std::vector<std::pair<Measure, Condition>> conditions(const Json& j, const std::string& where) {
   if (!j.is_object() || j.empty()) fail(where, "expected {MEASURE: CONDITION, ...}");
-  return parse_selector(Json{{"where", j}}, where).where;
+  std::vector<std::pair<Measure, Condition>> out;
+  for (const auto& [m, c] : j.items()) {
+    auto measure = parse_measure(m);
+    if (!measure) fail(where, "unknown measure '" + m + "'");
+    out.push_back({*measure, parse_condition(c, where + ": " + m)});
+  }
+  return out;
 }
 
 }  // namespace json
