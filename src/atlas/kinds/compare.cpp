@@ -80,8 +80,9 @@ class Compare : public Statement {
                     in_class[c]);
     for (std::size_t c = 0; c < differences_.size(); ++c) {
       if (!differences_[c].every_amount) continue;
-      for (const auto& [m, amounts] : differences_[c].by)
-        for (double a : amounts) {
+      for (const auto& by : differences_[c].by)
+        for (double a : by.second) {
+          const Measure m = by.first;
           bool seen = std::any_of(amounts_seen[c].begin(), amounts_seen[c].end(),
                                   [&](const auto& s) { return s.first == m && std::abs(s.second - a) < 1e-7; });
           if (!seen)

@@ -26,7 +26,7 @@ class RowsAre : public Statement {
       const Selector* given = !scope.figure.choice && t->entry->given ? &*t->entry->given : nullptr;
       for (const auto& l : scope.lists.of(*t))
         for (const auto& r : l.rows)
-          if (named(r) && (!given || given->matches(l.key, l.anim, l.item, r.position, *r.frame)) &&
+          if (named(r) && in_group(scope, r) && (!given || given->matches(l.key, l.anim, l.item, r.position, *r.frame)) &&
               !rows.matches(l.key, l.anim, l.item, r.position, *r.frame))
             scope.emit("the row is one of " + named_.text + ", and it is not selected", &r);
     }
@@ -56,6 +56,12 @@ class RowsAre : public Statement {
 
  private:
   bool named(const RowView& r) const { return named_.matches_place(*r.key, r.anim, r.item, r.position); }
+  // Whether a row falls in the group's list or page, where the figure speaks per list or page.
+  static bool in_group(const CheckScope& scope, const RowView& r) {
+    if (scope.figure.per == Figure::Per::list) return *r.key == scope.group.place;
+    if (scope.figure.per == Figure::Per::page) return "page " + std::to_string(r.frame->page) == scope.group.place;
+    return true;
+  }
 
   Selector named_;
 };
