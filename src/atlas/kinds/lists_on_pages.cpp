@@ -44,8 +44,9 @@ class ListsOnPages : public Statement {
                        std::to_string(pages_) + " pages, and it is not one of the lists said to",
                    nth);
     }
+    const bool whole_lists = scope.figure.per == Figure::Per::all || scope.figure.per == Figure::Per::table;
     for (const auto& k : are_)
-      if (!seen.count(k)) scope.emit("no selected row lies in " + k + ", one of the lists said to draw on " + std::to_string(pages_) + " pages", nullptr);
+      if (whole_lists && !seen.count(k)) scope.emit("no selected row lies in " + k + ", one of the lists said to draw on " + std::to_string(pages_) + " pages", nullptr);
   }
 
   void steer(Steering& s) const override {
