@@ -1,10 +1,9 @@
-// The sprite-sheet tools on the whole catalogue: checking every shipped table
-// module against its entry, and making every table from the catalogue.
+// Checking every shipped sprite-sheet table module against its catalogue
+// entry, as `startline atlas check` does (making them is in bench_atlas).
 #include <benchmark/benchmark.h>
 
 #include "atlas/catalogue.h"
 #include "atlas/checker.h"
-#include "atlas/synthesizer.h"
 
 namespace {
 
@@ -19,12 +18,6 @@ void BM_CheckAllTables(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CheckAllTables)->Unit(benchmark::kMillisecond);
-
-void BM_SynthesizeAllTables(benchmark::State& state) {
-  const Catalogue& catalogue = builtin_catalogue();
-  for (auto _ : state) benchmark::DoNotOptimize(synthesize(catalogue));
-}
-BENCHMARK(BM_SynthesizeAllTables)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

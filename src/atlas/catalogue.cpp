@@ -1,11 +1,11 @@
 #include "atlas/catalogue.h"
 
-#include "atlas/figure_kind.h"
-
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+
+#include "atlas/statement.h"
 
 namespace startline::atlas {
 

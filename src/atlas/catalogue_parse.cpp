@@ -295,8 +295,32 @@ Selector read_selector(const Json& j, const std::string& where) {
 }
 
 // One normal form, however a selection is written: keys once each, places
-// as ordered ranges that neither touch nor overlap, pages once each in order.
-void normalize(Selector& s) {
+// as ordered ranges that neither touch nor overlap, pages once each in order,
+// and a condition that a row's page, turn or place equals a number read as
+// that part ({"where": {"rotated": 1}} is {"rotated": 1}).
+void normalize(Selector& s, const std::string& where) {
+  for (auto it = s.where.begin(); it != s.where.end();) {
+    const auto& [m, c] = *it;
+    const bool part = c.op == Condition::eq && (m == Measure::page || m == Measure::rotated || m == Measure::position);
+    if (!part) {
+      ++it;
+      continue;
+    }
+    const int v = static_cast<int>(c.value);
+    if (v != c.value) fail(where, "no row has " + std::string(to_string(m)) + " " + json::dump(c.value));
+    if (m == Measure::rotated) {
+      if (s.rotated && *s.rotated != v) fail(where, "rotated is asked to be both 0 and 1");
+      s.rotated = v;
+    } else if (m == Measure::page) {
+      if (!s.pages.empty() && std::find(s.pages.begin(), s.pages.end(), v) == s.pages.end())
+        fail(where, "the page is asked to be two pages at once");
+      s.pages = {v};
+    } else {
+      if (!s.positions.empty()) fail(where, "the row is named both as a part and as a condition");
+      s.positions = {{v, v}};
+    }
+    it = s.where.erase(it);
+  }
   std::vector<std::string> keys;
   for (auto& k : s.keys)
     if (std::find(keys.begin(), keys.end(), k) == keys.end()) keys.push_back(std::move(k));
@@ -313,7 +337,7 @@ void normalize(Selector& s) {
 
 Selector parse_selector(const Json& j, const std::string& where) {
   Selector s = read_selector(j, where);
-  normalize(s);
+  normalize(s, where);
   return s;
 }
 

@@ -1,14 +1,14 @@
 // Evaluating figures of the catalogue language on loaded tables (internal).
 #pragma once
 
-#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "atlas/catalogue.h"
 #include "atlas/checker.h"
-#include "atlas/figure_kind.h"
 #include "atlas/row_view.h"
+#include "atlas/statement.h"
 
 namespace startline::atlas {
 

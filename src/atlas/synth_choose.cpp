@@ -84,17 +84,19 @@ void choose_rotations(Plan& plan, Generator& gen) {
       free.push_back(static_cast<int>(i));
     }
   }
-  if (!plan.rotated_rows && !plan.rotated_pictures) return;
+  const Plan::Quota* turned_rows = plan.quota(Plan::Quota::Of::turned_rows);
+  const Plan::Quota* turned_pictures = plan.quota(Plan::Quota::Of::turned_pictures);
+  if (!turned_rows && !turned_pictures) return;
   std::vector<int> weights;
   for (int i : free) weights.push_back(multiplicity(plan.pictures[i]));
   std::optional<int> rows, pictures;
-  if (plan.rotated_rows) rows = *plan.rotated_rows - pinned_rows;
-  if (plan.rotated_pictures) pictures = *plan.rotated_pictures - pinned_pictures;
+  if (turned_rows) rows = turned_rows->count - pinned_rows;
+  if (turned_pictures) pictures = turned_pictures->count - pinned_pictures;
   auto take = pick_subset(weights, pictures, rows, gen);
   if (!take)
-    fail(plan, plan.rotated_why + ": no choice of turned pictures gives " +
-                   (plan.rotated_rows ? std::to_string(*plan.rotated_rows) + " turned rows" : std::string()) +
-                   (plan.rotated_pictures ? " over " + std::to_string(*plan.rotated_pictures) + " pictures" : std::string()));
+    fail(plan, (turned_pictures ? turned_pictures : turned_rows)->why + ": no choice of turned pictures gives " +
+                   (turned_rows ? std::to_string(turned_rows->count) + " turned rows" : std::string()) +
+                   (turned_pictures ? " over " + std::to_string(turned_pictures->count) + " pictures" : std::string()));
   for (std::size_t k = 0; k < free.size(); ++k) plan.pictures[free[k]].rotated = (*take)[k] ? 1 : 0;
 }
 
@@ -288,11 +290,11 @@ long long pick_size(const Limits& l, Generator& gen, int draws) {
 
 // Exactly so many upright pictures are made square (a free side takes the
 // other's length) and every other picture loses its squareness.
-void make_squares(Plan& plan, Generator& gen, std::vector<char> held_width, std::vector<char> held_height,
-                  const std::vector<char>& linked) {
+void make_squares(Plan& plan, const Plan::Quota& squares, Generator& gen, std::vector<char> held_width,
+                  std::vector<char> held_height, const std::vector<char>& linked) {
   for (std::size_t i = 0; i < linked.size(); ++i)
     if (linked[i]) held_width[i] = held_height[i] = 1;  // sizes shared with other pictures stay as they are
-  const int want = *plan.square_pictures;
+  const int want = squares.count;
   std::vector<int> can;
   int have = 0;
   for (std::size_t i = 0; i < plan.pictures.size(); ++i) {
@@ -307,7 +309,7 @@ void make_squares(Plan& plan, Generator& gen, std::vector<char> held_width, std:
         if (!held_height[i] && p.height_limits.allows(p.height + d)) { p.height += d; fixed = true; break; }
         if (!held_width[i] && p.width_limits.allows(p.width + d)) { p.width += d; fixed = true; break; }
       }
-      if (!fixed) fail(plan, plan.square_why + ": a picture cannot leave its square size");
+      if (!fixed) fail(plan, squares.why + ": a picture cannot leave its square size");
       continue;
     }
     if (p.rotated != 0) continue;
@@ -324,7 +326,7 @@ void make_squares(Plan& plan, Generator& gen, std::vector<char> held_width, std:
     ++have;
   }
   if (have != want)
-    fail(plan, plan.square_why + ": only " + std::to_string(have) + " pictures can be square");
+    fail(plan, squares.why + ": only " + std::to_string(have) + " pictures can be square");
 }
 
 // Pages whose pictures cover a stated share of the area they reach: free
@@ -511,11 +513,11 @@ void choose_sizes(Plan& plan, Generator& gen, const Bias& bias) {
         }
     if (!moved) p.rotated = 0;  // the count of turned pictures then fails and says so
   }
-  if (plan.square_pictures) {
+  if (const Plan::Quota* squares = plan.quota(Plan::Quota::Of::square_pictures)) {
     std::vector<char> linked(n);
     for (std::size_t i = 0; i < n; ++i)
       linked[i] = members(width_group, static_cast<int>(i)).size() > 1 || members(height_group, static_cast<int>(i)).size() > 1;
-    make_squares(plan, gen, held_width, held_height, linked);
+    make_squares(plan, *squares, gen, held_width, held_height, linked);
   }
   for (std::size_t i = 0; i < n; ++i) {  // pictures that share a side with others keep it
     if (members(width_group, static_cast<int>(i)).size() > 1) held_width[i] = 1;
@@ -631,8 +633,7 @@ bool x_axis_of(Measure m) {
 
 // Offsets that take two decimals (a hundredths digit of 5) and those that
 // take one, so that the counted number of written offsets holds.
-void choose_decimals(Plan& plan, Generator& gen) {
-  const auto& d = *plan.two_decimals;
+void choose_decimals(Plan& plan, const Plan::Quota& d, Generator& gen) {
   std::map<std::pair<int, int>, int> weight;  // (offset slot, axis) -> selected rows
   for (int row : d.rows)
     for (int axis = 0; axis < 2; ++axis) ++weight[{plan.rows[row].offsets, axis}];
@@ -701,7 +702,7 @@ void steer_mean(Plan& plan, const Plan::Mean& mean, const std::vector<AxisChoice
 }
 
 void choose_offsets(Plan& plan, Generator& gen) {
-  if (plan.two_decimals) choose_decimals(plan, gen);
+  if (const Plan::Quota* d = plan.quota(Plan::Quota::Of::two_decimal_offsets)) choose_decimals(plan, *d, gen);
   const std::size_t n = plan.offsets.size();
   // Slots that take their value from another row's: not chosen on their own.
   std::vector<char> copied_x(n, 0), copied_y(n, 0);
@@ -725,6 +726,7 @@ void choose_offsets(Plan& plan, Generator& gen) {
   }
   std::vector<Attain> attains = plan.attains;
   for (const auto& q : plan.quotas) {
+    if (q.of != Plan::Quota::Of::condition) continue;
     // Bounds that make a row meet the condition, or fail it.
     const double step = 1e-6;
     auto meet = [&](bool yes) {
@@ -857,22 +859,22 @@ void choose_offsets(Plan& plan, Generator& gen) {
       (x ? px[i] : py[i]) = values[gen.below(values.size())];
     }
   }
-  if (!plan.break_half_rows.empty()) {
+  if (const Plan::Quota* breaking = plan.quota(Plan::Quota::Of::half_pixel_broken)) {
     std::vector<std::pair<int, long long>> options;
-    for (int row : plan.break_half_rows) {
+    for (int row : breaking->rows) {
       int i = plan.rows[row].offsets;
       if (px[i] || copied_x[i]) continue;
       for (long long v : ax[i].values())
         if (((v - ax[i].size * 50) % 100 + 100) % 100 != 0) options.push_back({i, v});
     }
     bool broken = false;
-    for (int row : plan.break_half_rows) {
+    for (int row : breaking->rows) {
       int i = plan.rows[row].offsets;
       const PictureSlot& p = plan.pictures[plan.offsets[i].picture];
       if (px[i] && ((*px[i] - p.width * 50) % 100 + 100) % 100 != 0) broken = true;
     }
     if (!broken) {
-      if (options.empty()) fail(plan, plan.break_half_why + ": no row can break the half-pixel rule");
+      if (options.empty()) fail(plan, breaking->why + ": no row can break the half-pixel rule");
       auto [i, v] = options[gen.below(options.size())];
       px[i] = v;
     }

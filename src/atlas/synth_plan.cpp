@@ -2,12 +2,11 @@
 // share, and the limits the figures set on each.
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <numeric>
 
 #include "atlas/synth_plan.h"
 
-#include "atlas/figure_kind.h"
+#include "atlas/statement.h"
 
 namespace startline::atlas {
 

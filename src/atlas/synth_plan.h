@@ -137,24 +137,39 @@ struct Plan {
   std::vector<std::string> list_keys;
   std::vector<PictureSlot> pictures;
   std::vector<OffsetSlot> offsets;
-  std::optional<int> rotated_rows, rotated_pictures;
-  std::string rotated_why;
   std::vector<PageSpec> pages;
   PageSpec whole;  // over all rows: every page keeps its bounds, the first page used reaches its extremes
   std::vector<Attain> attains;
   std::vector<Residues> residues;
-  // So many rows of a selection meet a condition on where they lie around the
-  // anchor point, and the others do not (or, with `at_least`, may).
+  // So many of a set of rows, or of their pictures or offsets, have a
+  // property; where one property is stated twice, the last statement holds,
+  // except for conditions, which all hold. A condition met `at_least` so many
+  // times leaves the other rows free.
   struct Quota {
-    std::vector<int> rows;
-    Measure measure;
-    Condition condition;
+    enum class Of {
+      turned_rows,          // rows whose picture is turned
+      turned_pictures,      // distinct pictures turned
+      square_pictures,      // upright pictures made square, and no other square
+      two_decimal_offsets,  // offsets of the rows (both axes counted) with two decimals, the others one
+      half_pixel_broken,    // rows breaking the half-pixel rule (some row, when count is 1)
+      condition,            // rows meeting `condition` on `measure` (and `rules`), the others not
+    } of = Of::condition;
+    std::vector<int> rows;  // empty for the turned and square pictures: every picture the table gives
     int count = 0;
-    std::vector<std::pair<Measure, ValueRule>> rules;  // of the rows that meet it
+    Measure measure = Measure::offset_x;
+    Condition condition;
+    std::vector<std::pair<Measure, ValueRule>> rules;  // of the rows that meet the condition
     std::string why;
     bool at_least = false;
   };
   std::vector<Quota> quotas;
+  // The last quota stated of a property, if any.
+  const Quota* quota(Quota::Of of) const {
+    const Quota* last = nullptr;
+    for (const auto& q : quotas)
+      if (q.of == of) last = &q;
+    return last;
+  }
   // How the rows of lists spread over the pages.
   struct PageSpread {
     std::vector<std::vector<int>> groups;  // rows, one group per list (or per selection)
@@ -173,8 +188,6 @@ struct Plan {
     std::string why;
   };
   std::vector<Mean> means;
-  std::vector<int> break_half_rows;  // a selection in which some row must break the rule
-  std::string break_half_why;
   std::optional<std::string> same_as;
   // Ratio of sizes to a table made before: this row's size over that row's.
   struct SizeRatio {
@@ -205,16 +218,6 @@ struct Plan {
     std::string why;
   };
   std::vector<Column> columns;
-  // So many offsets of these rows (both axes counted) take two decimals, the others one.
-  struct TwoDecimals {
-    std::vector<int> rows;
-    int count = 0;
-    std::string why;
-  };
-  std::optional<TwoDecimals> two_decimals;
-  // So many distinct square pictures (none turned), and no other square.
-  std::optional<int> square_pictures;
-  std::string square_why;
 };
 
 // What the statements of one figure see of the plan being made: each kind of

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "atlas/catalogue.h"
-#include "atlas/figure_kind.h"
+#include "atlas/statement.h"
 
 namespace startline::atlas {
 namespace {
@@ -60,7 +60,8 @@ TEST(Catalogue, SelectionsHaveOneFormAndListsOfTablesNameSets) {
       {"id": "1", "kind": "monster", "keys": "stand_and_run", "pages": 1, "rows_per_facing": {"stand": 4, "run": 4},
        "figures": [
          {"rows": "stand_up:3,1-2", "count": 3},
-         {"rows": {"key": ["stand_up", "stand_up"], "row": "1-3", "page": [1, 1]}, "count": 3}]},
+         {"rows": {"key": ["stand_up", "stand_up"], "row": "1-3", "page": [1, 1]}, "count": 3},
+         {"rows": {"where": {"rotated": 1, "page": 1}}, "count": 0}]},
       {"id": "2", "kind": "monster", "keys": "stand_and_run", "pages": 1, "rows_per_facing": {"stand": 4, "run": 4}},
       {"id": "3", "kind": "monster", "keys": "stand_and_run", "pages": 1, "rows_per_facing": {"stand": 4, "run": 4}}],
     "figures": [{"label": "g", "tables": {"of": "@all", "but": ["2"]}, "count": 0}]})"}});
@@ -70,6 +71,10 @@ TEST(Catalogue, SelectionsHaveOneFormAndListsOfTablesNameSets) {
   EXPECT_EQ(a.positions, (std::vector<std::pair<int, int>>{{1, 3}}));
   EXPECT_EQ(b.positions, a.positions);
   EXPECT_EQ(b.pages, std::vector<int>{1});
+  const Selector& turned = c.tables[0].figures[2].rows;  // conditions on a row's parts are those parts
+  EXPECT_TRUE(turned.where.empty());
+  EXPECT_EQ(turned.rotated, 1);
+  EXPECT_EQ(turned.pages, std::vector<int>{1});
   EXPECT_EQ(c.sets.at("all"), (std::vector<std::string>{"1", "2", "3"}));
   EXPECT_EQ(c.group_figures[0].tables, (std::vector<std::string>{"1", "3"}));
 }

@@ -17,8 +17,7 @@ class Count : public GroupNumber {
     const Selector& rows = s.figure.rows;
     const int n = static_cast<int>(*rule().is);
     if (rows.only_turned()) {
-      s.plan.rotated_rows = n;
-      s.plan.rotated_why = s.figure.label;
+      s.plan.quotas.push_back({Plan::Quota::Of::turned_rows, {}, n, {}, {}, {}, s.figure.label});
       return;
     }
     if (s.one_page())
@@ -27,7 +26,7 @@ class Count : public GroupNumber {
     if (auto c = rows.one_condition(); c && offset_measure(c->first) && c->second.op != Condition::ne) {
       Selector place = rows;
       place.where.clear();
-      Plan::Quota q{s.select(place), c->first, c->second, n, {}, s.figure.label};
+      Plan::Quota q{Plan::Quota::Of::condition, s.select(place), n, c->first, c->second, {}, s.figure.label};
       for (const auto& [m, r] : s.row_rules())
         if (offset_measure(m)) q.rules.push_back({m, r});
       s.plan.quotas.push_back(std::move(q));

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "atlas/figure_eval.h"
+#include "atlas/figure_kind.h"
 #include "atlas/synth_plan.h"
 
 namespace startline::atlas {
@@ -47,8 +48,7 @@ class HalfPixel : public Statement {
     if (rows.empty()) return;
     if (axes_ == Axes::broken) {
       if (s.group) return;
-      s.plan.break_half_rows = rows;
-      s.plan.break_half_why = s.figure.label;
+      s.plan.quotas.push_back({Plan::Quota::Of::half_pixel_broken, rows, 1, {}, {}, {}, s.figure.label});
       return;
     }
     for (int r : rows) {

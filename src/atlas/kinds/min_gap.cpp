@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "atlas/figure_eval.h"
+#include "atlas/figure_kind.h"
 #include "atlas/synth_plan.h"
 
 namespace startline::atlas {

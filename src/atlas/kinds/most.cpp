@@ -38,7 +38,7 @@ class Most : public Statement {
     if (!s.figure.rows.by_place()) return;
     std::vector<int> rows = s.select(s.figure.rows);
     if (rows.empty()) return;
-    Plan::Quota q{rows, conditions_[0].first, c, static_cast<int>(rows.size() / 2 + 1), {}, s.figure.label, true};
+    Plan::Quota q{Plan::Quota::Of::condition, rows, static_cast<int>(rows.size() / 2 + 1), conditions_[0].first, c, {}, s.figure.label, true};
     s.plan.quotas.push_back(std::move(q));
   }
 

@@ -27,8 +27,7 @@ class Pictures : public GroupNumber {
     const Selector& rows = s.figure.rows;
     const int n = static_cast<int>(*rule().is);
     if (only_square(rows)) {
-      s.plan.square_pictures = n;
-      s.plan.square_why = s.figure.label;
+      s.plan.quotas.push_back({Plan::Quota::Of::square_pictures, {}, n, {}, {}, {}, s.figure.label});
       return;
     }
     // {"rows": {"page": 2, "where": {"x": {"ge": 1926}}}, "pictures": 13, "x": 1926}
@@ -43,8 +42,7 @@ class Pictures : public GroupNumber {
       return;
     }
     if (rows.only_turned()) {
-      s.plan.rotated_pictures = n;
-      s.plan.rotated_why = s.figure.label;
+      s.plan.quotas.push_back({Plan::Quota::Of::turned_pictures, {}, n, {}, {}, {}, s.figure.label});
       return;
     }
     if (s.one_page())

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "atlas/figure_eval.h"
+#include "atlas/figure_kind.h"
 #include "atlas/synth_plan.h"
 
 namespace startline::atlas {

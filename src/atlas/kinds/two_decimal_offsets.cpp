@@ -18,7 +18,7 @@ class TwoDecimalOffsets : public GroupNumber {
     if (s.group || !rule().is) return;
     const auto& rows = s.place_rows();
     if (rows.empty()) return;
-    s.plan.two_decimals = Plan::TwoDecimals{rows, static_cast<int>(*rule().is), s.figure.label};
+    s.plan.quotas.push_back({Plan::Quota::Of::two_decimal_offsets, rows, static_cast<int>(*rule().is), {}, {}, {}, s.figure.label});
   }
 
  protected:
