@@ -103,6 +103,7 @@ struct ValueRule {
 struct DifferenceClass {
   std::vector<std::pair<Measure, std::vector<double>>> by;
   std::optional<ValueRule> places;     // places of the class
+  bool every_amount = false;           // each amount given occurs in some place of the class
   std::string text;
 };
 
@@ -153,6 +154,14 @@ struct KnownException {
   std::string reason;
 };
 
+// How we read words of a table's description that no figure holds as they
+// stand: what they mean where a figure holds them, or why nothing in the
+// tables can show them.
+struct Reading {
+  std::string of;                        // the words read
+  std::string reading;
+};
+
 struct TableEntry {
   std::string id;
   TableKind kind = TableKind::monster;
@@ -178,6 +187,7 @@ struct TableEntry {
   std::vector<Figure> figures;           // stated for the table
   std::vector<Figure> choices;           // ours: fixed where the stated figures leave a choice
   std::vector<KnownException> exceptions;
+  std::vector<Reading> readings;
 
   bool animation() const { return kind != TableKind::icons; }
   int rows_of(AnimationKey key) const;   // the rows the key's list holds
@@ -191,6 +201,7 @@ struct Catalogue {
   std::map<std::string, std::vector<std::string>> sets;  // named sets of tables ("@NAME" in a list of tables)
   std::vector<Figure> group_figures;
   std::vector<std::pair<std::string, KnownException>> group_exceptions;  // file, exception
+  std::vector<std::pair<std::string, Reading>> group_readings;           // file, reading
 
   const TableEntry* find(std::string_view id_or_module) const;
 };

@@ -441,6 +441,17 @@ std::vector<KnownException> parse_exceptions(const Json& j, const std::string& w
   return out;
 }
 
+std::vector<Reading> parse_readings(const Json& j, const std::string& where) {
+  std::vector<Reading> out;
+  if (!j.is_array()) fail(where, "expected a list");
+  for (const auto& e : j) {
+    if (!e.is_object() || e.size() != 2 || !e.contains("of") || !e.contains("reading"))
+      fail(where, "a reading names the words it is \"of\" and the \"reading\"");
+    out.push_back({text(e["of"], where), text(e["reading"], where)});
+  }
+  return out;
+}
+
 TableEntry parse_table(const Json& j, const std::string& file, std::size_t index, const TableSets& sets) {
   std::string where = file + ": tables[" + std::to_string(index) + "]";
   if (!j.is_object() || !j.contains("id") || !j.contains("kind")) fail(where, "a table names its \"id\" and \"kind\"");
@@ -502,6 +513,8 @@ TableEntry parse_table(const Json& j, const std::string& file, std::size_t index
       t.given = parse_selector(v, at);
     } else if (name == "exceptions") {
       t.exceptions = parse_exceptions(v, at);
+    } else if (name == "readings") {
+      t.readings = parse_readings(v, at);
     } else {
       fail(at, "unknown part of a table entry");
     }
@@ -527,6 +540,23 @@ TableEntry parse_table(const Json& j, const std::string& file, std::size_t index
 }
 
 }  // namespace
+
+namespace json {
+
+Selector selector(const Json& j, const std::string& where) { return parse_selector(j, where); }
+
+std::vector<std::pair<Measure, Condition>> conditions(const Json& j, const std::string& where) {
+  if (!j.is_object() || j.empty()) fail(where, "expected {MEASURE: CONDITION, ...}");
+  std::vector<std::pair<Measure, Condition>> out;
+  for (const auto& [m, c] : j.items()) {
+    auto measure = parse_measure(m);
+    if (!measure) fail(where, "unknown measure '" + m + "'");
+    out.push_back({*measure, parse_condition(c, where + ": " + m)});
+  }
+  return out;
+}
+
+}  // namespace json
 
 Catalogue parse_catalogue(const std::vector<std::pair<std::string, std::string>>& files) {
   Catalogue c;
@@ -567,6 +597,8 @@ Catalogue parse_catalogue(const std::vector<std::pair<std::string, std::string>>
         for (auto& fig : parse_figures(v, name + ": figures", true, c.sets)) c.group_figures.push_back(std::move(fig));
       } else if (key == "exceptions") {
         for (auto& e : parse_exceptions(v, name + ": exceptions")) c.group_exceptions.push_back({name, std::move(e)});
+      } else if (key == "readings") {
+        for (auto& r : parse_readings(v, name + ": readings")) c.group_readings.push_back({name, std::move(r)});
       } else {
         fail(name, "unknown part '" + key + "'");
       }

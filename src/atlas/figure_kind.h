@@ -59,6 +59,10 @@ std::vector<Measure> measures(const Json& j, const std::string& where);
 ValueRule rule(const Json& j, const std::string& where);
 // A list of table ids, where "@NAME" stands for a named set of tables.
 std::vector<std::string> tables(const Json& j, const ParseScope& scope);
+// A row selection, as a figure's "rows" is written.
+Selector selector(const Json& j, const std::string& where);
+// Conditions on measures of a row, as a selection's "where" is written.
+std::vector<std::pair<Measure, Condition>> conditions(const Json& j, const std::string& where);
 }  // namespace json
 
 template <class T>

@@ -111,6 +111,7 @@ int spread_cost(const Plan& plan) {
       std::sort(pages.begin(), pages.end());
       pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
       if (s.distinct) cost += std::abs(static_cast<int>(pages.size()) - *s.distinct);
+      if (s.avoid_distinct) cost += static_cast<int>(pages.size()) == *s.avoid_distinct;
       several += pages.size() > 1;
       all_pages.insert(all_pages.end(), pages.begin(), pages.end());
     }
@@ -758,7 +759,7 @@ void choose_offsets(Plan& plan, Generator& gen) {
       bool can_meet = !axis_choice(trial, p, x).values().empty();
       OffsetSlot other = plan.offsets[i];
       other.bounds.push_back(meet(false));
-      bool can_fail = q.condition.op == Condition::eq || !axis_choice(other, p, x).values().empty();
+      bool can_fail = q.at_least || q.condition.op == Condition::eq || !axis_choice(other, p, x).values().empty();
       if (can_meet && can_fail) {
         open.push_back(i);
         weights.push_back(w);
@@ -770,6 +771,11 @@ void choose_offsets(Plan& plan, Generator& gen) {
       }
     }
     auto take = pick_subset(weights, std::nullopt, q.count - forced, gen);
+    // At least so many: rows that come in pairs may have to give one more.
+    int total = 0;
+    for (int w : weights) total += w;
+    for (int more = q.count - forced + 1; q.at_least && !take && more <= total; ++more)
+      take = pick_subset(weights, std::nullopt, std::max(more, 0), gen);
     if (!take) fail(plan, q.why + ": no choice of rows gives " + std::to_string(q.count) + " rows");
     for (std::size_t k = 0; k < open.size(); ++k)
       if ((*take)[k]) chosen.push_back(open[k]);
@@ -777,7 +783,7 @@ void choose_offsets(Plan& plan, Generator& gen) {
     for (const auto& [i, w] : weight) {
       bool yes = std::count(chosen.begin(), chosen.end(), i) > 0;
       OffsetSlot& s = plan.offsets[i];
-      s.bounds.push_back(meet(yes));
+      if (yes || !q.at_least) s.bounds.push_back(meet(yes));
       if (yes) {
         for (const auto& [m, r] : q.rules) {
           if (r.at_least || r.min) s.bounds.push_back({m, r.at_least ? *r.at_least : *r.min, 1e18, q.why});
@@ -803,21 +809,30 @@ void choose_offsets(Plan& plan, Generator& gen) {
     bool x = x_axis_of(a.measure);
     std::vector<int> slots;
     bool done = false;
-    for (int row : a.rows) {
-      int i = plan.rows[row].offsets;
-      const PictureSlot& p = plan.pictures[plan.offsets[i].picture];
-      auto want = offset_for(a.measure, a.value, x ? p.width : p.height);
-      if (!want) continue;
-      auto& pin = x ? px[i] : py[i];
-      if (pin && *pin == *want) done = true;
-      if (!pin && !(x ? copied_x[i] : copied_y[i]) && (x ? ax[i] : ay[i]).allows(*want)) slots.push_back(i);
+    // The first measure some row can take the value in; none when a pinned row has it already.
+    Measure measure = a.measure;
+    std::vector<Measure> measures{a.measure};
+    measures.insert(measures.end(), a.or_else.begin(), a.or_else.end());
+    for (Measure m : measures) {
+      const bool mx = x_axis_of(m);
+      std::vector<int> found;
+      for (int row : a.rows) {
+        int i = plan.rows[row].offsets;
+        const PictureSlot& p = plan.pictures[plan.offsets[i].picture];
+        auto want = offset_for(m, a.value, mx ? p.width : p.height);
+        if (!want) continue;
+        auto& pin = mx ? px[i] : py[i];
+        if (pin && *pin == *want) done = true;
+        if (!pin && !(mx ? copied_x[i] : copied_y[i]) && (mx ? ax[i] : ay[i]).allows(*want)) found.push_back(i);
+      }
+      if (slots.empty() && !found.empty()) slots = found, measure = m, x = mx;
     }
     if (done) continue;
     if (slots.empty())
       fail(plan, a.label + ": no row can take the " + std::string(to_string(a.measure)) + " " + number_text(a.value));
     int i = slots[gen.below(slots.size())];
     const PictureSlot& p = plan.pictures[plan.offsets[i].picture];
-    (x ? px[i] : py[i]) = offset_for(a.measure, a.value, x ? p.width : p.height);
+    (x ? px[i] : py[i]) = offset_for(measure, a.value, x ? p.width : p.height);
   }
   for (const auto& r : plan.residues) {
     bool x = r.measure == Measure::offset_x;
@@ -1242,9 +1257,16 @@ void choose_likenesses(Plan& plan, Generator& gen) {
       for (std::size_t j = 0; j < free.size(); ++j)
         if ((*pick)[j]) class_of[free[j]] = static_cast<int>(c);
     }
+    // The other classes share the rest, those said to occur so many times
+    // at least tried first until they do.
     std::vector<int> open_classes;
-    for (std::size_t c = 0; c < l.differences.size(); ++c)
-      if (!l.differences[c].places) open_classes.push_back(static_cast<int>(c));
+    std::vector<int> wanted(l.differences.size(), 0);
+    for (std::size_t c = 0; c < l.differences.size(); ++c) {
+      const auto& places = l.differences[c].places;
+      if (places && places->is) continue;
+      open_classes.push_back(static_cast<int>(c));
+      if (places && places->at_least) wanted[c] = static_cast<int>(std::ceil(*places->at_least));
+    }
     for (std::size_t j = 0; j < rest.size(); ++j) {
       std::size_t k = rest[j];
       std::vector<int> tries;
@@ -1252,10 +1274,14 @@ void choose_likenesses(Plan& plan, Generator& gen) {
       else {
         tries = open_classes;
         gen.shuffle(tries);
+        std::stable_partition(tries.begin(), tries.end(), [&](int c) { return wanted[c] > 0; });
       }
       bool done = false;
       for (int c : tries)
-        if (!done) done = apply_difference(plan, open[k].first, open[k].second, *theirs[k], l.fields, l.differences[c], gen, l.why);
+        if (!done && apply_difference(plan, open[k].first, open[k].second, *theirs[k], l.fields, l.differences[c], gen, l.why)) {
+          done = true;
+          wanted[c] -= weights[k];
+        }
       if (!done) fail(plan, l.why + ": a row at " + plan.rows[units[open[k]][0]].key + " cannot differ in any stated way");
     }
   }

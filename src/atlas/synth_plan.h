@@ -82,12 +82,14 @@ struct PlanRow {
   int offsets = 0;
 };
 
-// The least or greatest value a selection must reach.
+// The least or greatest value a selection must reach (or a value it must
+// take somewhere, in `measure` or else in one of `or_else`).
 struct Attain {
   Measure measure;
   double value = 0;
   std::vector<int> rows;
   std::string label;
+  std::vector<Measure> or_else = {};
 };
 
 // Residues that must all occur on a selection: value = from + k * step
@@ -141,7 +143,8 @@ struct Plan {
   std::vector<Residues> residues;
   // So many of a set of rows, or of their pictures or offsets, have a
   // property; where one property is stated twice, the last statement holds,
-  // except for conditions, which all hold.
+  // except for conditions, which all hold. A condition met `at_least` so many
+  // times leaves the other rows free.
   struct Quota {
     enum class Of {
       turned_rows,          // rows whose picture is turned
@@ -157,6 +160,7 @@ struct Plan {
     Condition condition;
     std::vector<std::pair<Measure, ValueRule>> rules;  // of the rows that meet the condition
     std::string why;
+    bool at_least = false;
   };
   std::vector<Quota> quotas;
   // The last quota stated of a property, if any.
@@ -173,6 +177,7 @@ struct Plan {
     std::optional<int> several;            // groups that draw on more than one page
     std::vector<int> reach_pages;          // pages the rows of all groups together must draw on
     std::string why;
+    std::optional<int> avoid_distinct = {};  // a number of pages no group draws on
   };
   std::vector<PageSpread> spreads;
   // The mean of an offset measure over a selection, within a tolerance.

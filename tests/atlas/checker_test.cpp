@@ -2,8 +2,11 @@
 // with the right rule, table, key and row.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "atlas/checker.h"
 #include "atlas/loader.h"
@@ -142,6 +145,36 @@ TEST(Checker, ReportsEachBrokenRule) {
       }
     }
   ASSERT_NE(differing_row, 0);
+  // A list of 9005 on two pages whose last row can move to the third page
+  // while the rows before it keep both: moved, it brings the list onto all three.
+  std::string spread_key;
+  int spread_row = 0, spread_page = 0;
+  for (const auto& l : base.actions.at("9005").lists) {
+    std::set<int> before, all;
+    for (std::size_t i = 0; i < l.frames.size(); ++i) (i + 1 < l.frames.size() ? before : all).insert(l.frames[i].page);
+    all.insert(before.begin(), before.end());
+    if (before.size() == 2 && all.size() == 2 && !spread_row) {
+      spread_key = l.key.text();
+      spread_row = static_cast<int>(l.frames.size());
+      spread_page = 6 - *before.begin() - *before.rbegin();
+    }
+  }
+  ASSERT_NE(spread_row, 0);
+  // Rows of `table` that differ from `other`'s by exactly these amounts of
+  // width, height, offset_x and offset_y, made to differ another way.
+  auto where_differing = [](const char* other, std::array<double, 4> by, std::function<void(AtlasFrame&, const AtlasFrame&)> change) {
+    return [=](ActionTable& t) {
+      const ActionTable& o = Base::get().actions.at(other);
+      for (auto& l : t.lists)
+        for (std::size_t i = 0; i < l.frames.size(); ++i) {
+          AtlasFrame& a = l.frames[i];
+          const AtlasFrame& b = o.find(l.key)->at(i);
+          if (std::abs(a.width - b.width) == by[0] && std::abs(a.height - b.height) == by[1] &&
+              std::abs(a.offset_x - b.offset_x) == by[2] && std::abs(a.offset_y - b.offset_y) == by[3])
+            change(a, b);
+        }
+    };
+  };
   std::string icon_row_bad = icon_row;
   icon_row_bad.replace(icon_row_bad.find(", 0, 2 }"), 0, ".0");  // the offset_y gains a point
 
@@ -287,6 +320,36 @@ TEST(Checker, ReportsEachBrokenRule) {
        {}, {}, "page 2: pictures cover 4.9 % of the area they reach", "", 0, "the share of the reached area that pictures cover is"},
       {"a picture off the grid", "9423", [](ActionTable& t) { row(t, "stand_up", 1).x += 1; }, {}, {},
        "cells of a 5 by 5 grid", "stand_up", 1, "off the grid of 385"},
+      {"a list brought onto all three pages", "9005", [&](ActionTable& t) { row(t, spread_key.c_str(), spread_row).page = spread_page; },
+       {}, {}, "attack1_right, attack1_downright and attack1_down are the lists on all three pages", spread_key.c_str(), spread_row,
+       "so it draws on 3 pages, and it is not one of the lists said to"},
+      {"a quoted offset taken by no row", "9204",
+       [](ActionTable& t) {
+         for (auto& l : t.lists)
+           for (auto& r : l.frames)
+             for (double* v : {&r.offset_x, &r.offset_y})
+               if (*v == -69.05) *v = -69.0;
+       },
+       {}, {}, "the offsets 7.35, 22.55 and -69.05 occur", "", 0, "no row takes the value -69.05 in offset_x or offset_y"},
+      {"most centres below the anchor point", "9412",
+       [](ActionTable& t) {
+         for (auto& l : t.lists)
+           for (auto& r : l.frames) r.offset_y = -std::abs(r.offset_y);
+       },
+       {}, {}, "every table but 9421 has most of its picture centres above the anchor point", "", 0,
+       "0 of the 90 rows meet {\"offset_y\":{\"gt\":0}}, not more than half"},
+      {"another row on the lower edge", "90803", [](ActionTable& t) { auto& r = row(t, "stand_up", 1); r.offset_y = r.height / 2.0; },
+       {}, {}, "the third attack1_downright row is the one whose lower edge reaches the anchor point", "stand_up", 1,
+       "the row is selected, and it is not one of attack1_downright:3"},
+      {"one amount of a way of differing made the other", "9414",
+       where_differing("9413", {1, 0, 0.5, 0},
+                       [](AtlasFrame& a, const AtlasFrame& b) { a.width += a.width - b.width, a.offset_x += a.offset_x - b.offset_x; }),
+       {}, {}, "75 rows agree with 9413's in size and offsets, the others differ as stated", "", 0,
+       "no row differs from 9413's by 1 in width among those differing by"},
+      {"a stated way of differing that no row shows", "9427",
+       where_differing("9426", {4, 0, 1, 0}, [](AtlasFrame& a, const AtlasFrame& b) { a.width = b.width; }),
+       {}, {}, "86 rows agree with 9426's in size and offsets, the others differ as stated", "", 0,
+       "the number of rows differing from 9426's by {\"width\":4,"},
       {"icons overlap", "ItemsSmall", {}, [](IconAtlas& a) { icon(a, 10252).x = icon(a, 10251).x + 1; icon(a, 10252).y = icon(a, 10251).y + 1; },
        {}, "no shared pixel", "i10251", 0, "shares pixels with the one of page 1, i10252"},
   };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "atlas/figure_eval.h"
 #include "atlas/figure_kind.h"
 #include "atlas/synth_plan.h"
 
@@ -58,6 +59,7 @@ class Compare : public Statement {
     if (!other) return;
     double agree = 0;
     std::vector<double> in_class(differences_.size(), 0);
+    std::vector<std::vector<std::pair<Measure, double>>> amounts_seen(differences_.size());
     for (const auto* r : scope.group.rows) {
       const ListView* l = scope.lists.find(*other, *r->key);
       if (!l || static_cast<int>(l->rows.size()) < r->position) continue;
@@ -66,14 +68,29 @@ class Compare : public Statement {
       for (Measure m : fields_) same = same && measure(m, o) == measure(m, *r->frame);
       agree += same;
       if (same || differences_.empty()) continue;
-      if (auto c = class_of(o, *r->frame)) in_class[*c] += 1;
-      else scope.emit("the row differs from " + with + "'s in none of the stated ways", r);
+      if (auto c = class_of(o, *r->frame)) {
+        in_class[*c] += 1;
+        for (const auto& [m, _] : differences_[*c].by) amounts_seen[*c].push_back({m, std::abs(measure(m, o) - measure(m, *r->frame))});
+      } else scope.emit("the row differs from " + with + "'s in none of the stated ways", r);
     }
     scope.whole(agree_, "the number of rows agreeing with " + with, agree);
     for (std::size_t c = 0; c < differences_.size(); ++c)
       if (differences_[c].places)
         scope.whole(*differences_[c].places, "the number of rows differing from " + with + "'s by " + differences_[c].text,
                     in_class[c]);
+    for (std::size_t c = 0; c < differences_.size(); ++c) {
+      if (!differences_[c].every_amount) continue;
+      for (const auto& by : differences_[c].by)
+        for (double a : by.second) {
+          const Measure m = by.first;
+          bool seen = std::any_of(amounts_seen[c].begin(), amounts_seen[c].end(),
+                                  [&](const auto& s) { return s.first == m && std::abs(s.second - a) < 1e-7; });
+          if (!seen)
+            scope.emit("no row differs from " + with + "'s by " + number_text(a) + " in " + std::string(to_string(m)) +
+                           " among those differing by " + differences_[c].text,
+                       nullptr);
+        }
+    }
   }
 
   std::vector<std::string> with_;
@@ -100,6 +117,11 @@ void register_compare(KindRegistry& registry) {
         for (const auto& [field, amounts] : c.items()) {
           if (field == "places") {
             d.places = json::rule(amounts, at);
+            continue;
+          }
+          if (field == "every_amount") {
+            if (!amounts.is_boolean()) json::fail(at, "every_amount is true or false");
+            d.every_amount = amounts.get<bool>();
             continue;
           }
           auto m = parse_measure(field);
