@@ -129,7 +129,7 @@ BENCHMARK(BM_TypedThenRequiredByScripts)->Unit(benchmark::kMicrosecond);
 void BM_Synthesize(benchmark::State& state, std::string id) {
   for (auto _ : state) {
     try {
-      auto made = synthesize(builtin_catalogue(), {id});
+      auto made = synthesize(builtin_catalogue(), {id}, STARTLINE_RES_DIR);
       benchmark::DoNotOptimize(made.data());
     } catch (const SynthError& e) {
       state.SkipWithError(e.what());  // made on its own, the table cannot be: say why, and time the others

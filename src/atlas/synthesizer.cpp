@@ -1,5 +1,6 @@
 #include "atlas/synthesizer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <set>
@@ -128,15 +129,51 @@ std::set<std::string> with_references(const Catalogue& c, const std::vector<std:
   return ids;
 }
 
+// The tables outside `ids` that the figures of the tables in `ids` speak of,
+// read from `resources` as they are there.
+LoadedTables read_others(const Catalogue& c, const std::set<std::string>& ids, const std::filesystem::path& resources) {
+  LoadedTables others;
+  if (resources.empty()) return others;
+  std::set<std::string> wanted;
+  auto refer = [&](const Figure& f) {
+    for (const auto& r : f.references())
+      if (!ids.count(r)) wanted.insert(r);
+  };
+  for (const auto& t : c.tables)
+    if (ids.count(t.id))
+      for (const auto* list : {&t.figures, &t.choices})
+        for (const auto& f : *list) refer(f);
+  for (const auto& f : c.group_figures)
+    if (std::all_of(f.tables.begin(), f.tables.end(), [&](const std::string& id) { return ids.count(id) > 0; }))
+      refer(f);
+  TableSource source(resources);
+  for (const auto& id : wanted) {
+    const TableEntry* e = c.find(id);
+    if (!e) continue;
+    LoadedTable t;
+    t.entry = e;
+    try {
+      if (e->animation()) t.action = source.action_table(e->module, &t.forms);
+      else t.icons = source.icon_atlas(e->module, &t.forms);
+    } catch (const std::exception&) {
+      continue;  // left out: the figure that needs it says the table is not loaded
+    }
+    others.emplace(id, std::move(t));
+  }
+  return others;
+}
+
 }  // namespace
 
-std::vector<MadeModule> synthesize(const Catalogue& catalogue, const std::vector<std::string>& only) {
+std::vector<MadeModule> synthesize(const Catalogue& catalogue, const std::vector<std::string>& only,
+                                   const std::filesystem::path& others) {
   if (!only.empty())
     for (const auto& name : only)
       if (!catalogue.find(name)) throw SynthError(name + ": no such table in the catalogue");
   std::set<std::string> ids = with_references(catalogue, only);
   Staging staging;
-  LoadedTables made;
+  // The tables not made but measured against; made tables join them below.
+  LoadedTables made = only.empty() ? LoadedTables{} : read_others(catalogue, ids, others);
   std::vector<MadeModule> out;
   for (const auto& entry : catalogue.tables) {
     if (!ids.count(entry.id)) continue;
@@ -176,8 +213,9 @@ std::vector<MadeModule> synthesize(const Catalogue& catalogue, const std::vector
                        " attempts; the last one failed:" + last);
   }
   // The figures that waited for tables made after their own, and those over several tables.
-  std::vector<Finding> findings = check_group_figures(catalogue, made);
+  std::vector<Finding> findings = check_group_figures(catalogue, made, &ids);
   for (const auto& [id, t] : made) {
+    if (!ids.count(id)) continue;
     auto figures = check_figures(t, made);
     findings.insert(findings.end(), figures.begin(), figures.end());
   }
@@ -199,8 +237,8 @@ std::vector<MadeModule> synthesize(const Catalogue& catalogue, const std::vector
 }
 
 std::vector<std::string> synthesize_into(const Catalogue& catalogue, const std::filesystem::path& out,
-                                         const std::vector<std::string>& only) {
-  std::vector<MadeModule> modules = synthesize(catalogue, only);
+                                         const std::vector<std::string>& only, const std::filesystem::path& others) {
+  std::vector<MadeModule> modules = synthesize(catalogue, only, others);
   std::vector<std::string> written;
   for (const auto& m : modules) {
     std::string path = (out / m.file).string();

@@ -26,13 +26,17 @@ struct MadeModule {
 };
 
 // Makes the modules of the catalogue's tables (all, or the ids and modules in
-// `only`, with the tables they are measured against). Throws SynthError when
-// a table's figures cannot all be met.
-std::vector<MadeModule> synthesize(const Catalogue& catalogue, const std::vector<std::string>& only = {});
+// `only`, with the tables they are made together with). When only some are
+// made, the other tables their figures speak of are read from `others`, a
+// resources folder, so that those figures are checked as well. Throws
+// SynthError when a table's figures cannot all be met.
+std::vector<MadeModule> synthesize(const Catalogue& catalogue, const std::vector<std::string>& only = {},
+                                   const std::filesystem::path& others = {});
 
 // Makes them and writes each under `out`, replacing the file atomically.
 // Returns the files written.
 std::vector<std::string> synthesize_into(const Catalogue& catalogue, const std::filesystem::path& out,
-                                         const std::vector<std::string>& only = {});
+                                         const std::vector<std::string>& only = {},
+                                         const std::filesystem::path& others = {});
 
 }  // namespace startline::atlas

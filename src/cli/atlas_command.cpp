@@ -140,7 +140,9 @@ int run_show(const std::string& resources, const std::string& module, const std:
 
 int run_synth(const std::string& out, const std::vector<std::string>& tables) {
   try {
-    for (const auto& file : synthesize_into(builtin_catalogue(), out, tables)) std::cout << "wrote " << file << "\n";
+    // Tables not made are measured as they are packaged.
+    for (const auto& file : synthesize_into(builtin_catalogue(), out, tables, STARTLINE_RES_DIR))
+      std::cout << "wrote " << file << "\n";
   } catch (const std::exception& e) {
     std::cerr << "startline atlas synth: " << e.what() << "\n";
     return 1;

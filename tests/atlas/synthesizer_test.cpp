@@ -35,6 +35,22 @@ TEST(Synthesizer, ShippedModulesAreWhatItMakes) {
   }
 }
 
+// A table whose figures speak of tables not made in the run is measured
+// against those as they are packaged, and comes out as shipped.
+TEST(Synthesizer, OneTableIsMeasuredAgainstThePackagedOthers) {
+  for (const char* id : {"9413", "6803"}) {
+    std::vector<MadeModule> made;
+    try {
+      made = synthesize(builtin_catalogue(), {id}, STARTLINE_RES_DIR);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << id << ": " << e.what();
+      continue;
+    }
+    ASSERT_EQ(made.size(), 1u) << id;
+    EXPECT_EQ(made[0].text, test_atlas::read_file(fs::path(STARTLINE_RES_DIR) / made[0].file)) << id;
+  }
+}
+
 TEST(Synthesizer, CarriesMonsterShapes) {
   Catalogue c = test_atlas::catalogue_with_monsters();
   test_atlas::TempDir out;
