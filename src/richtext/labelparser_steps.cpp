@@ -1,7 +1,7 @@
 #include "richtext/labelparser_steps.h"
 
 #include <algorithm>
-#include <memory>
+#include <cmath>
 #include <utility>
 
 #include "richtext/labelparser_tags.h"
@@ -14,16 +14,42 @@ void say(const PrintSink& print, std::string_view line) {
   if (print) print(line);
 }
 
+bool same_name(std::optional<std::string_view> lowered_name, std::optional<std::string_view> as_written) {
+  if (!lowered_name || !as_written) return !lowered_name && !as_written;
+  if (lowered_name->size() != as_written->size()) return false;
+  for (std::size_t i = 0; i < as_written->size(); ++i) {
+    char c = (*as_written)[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != (*lowered_name)[i]) return false;
+  }
+  return true;
+}
+
 void set_labelname(script::Table& record, const std::optional<std::string>& name) {
   record.set("labelname", name ? script::Value(*name) : script::Value());
 }
 
 }  // namespace
 
-std::string mismatch_line(std::string_view open_tag, std::string_view closing_tag) {
-  std::string line = "labelparser # error: label can not match(";
-  line.append(open_tag).append(", ").append(closing_tag).append(")");
-  return line;
+script::Value script_value(const RecordValue& v) {
+  switch (v.kind) {
+    case RecordValue::Kind::Text: return script::Value(v.text_value);
+    case RecordValue::Kind::Boolean: return script::Value(v.flag);
+    case RecordValue::Kind::Number: {
+      const double d = v.number_value;
+      if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9223372036854775808.0)
+        return script::Value::integer(d);
+      return script::Value(d);
+    }
+  }
+  return {};
+}
+
+script::TablePtr record_table(const ParseRecord& record) {
+  auto table = script::Table::make();
+  record.for_each_field(
+      [&](std::string_view name, const RecordValue& value) { table->set(name, script_value(value)); });
+  return table;
 }
 
 std::optional<std::string> parse_labelname(std::string_view tag, const PrintSink& print) {
@@ -38,18 +64,22 @@ bool check_label_match(std::string_view open_tag, std::string_view closing_tag, 
   return open_name == closing_name;
 }
 
+void parse_insert_label_head(script::Table& record, std::string_view tag) {
+  for_each_attribute(tag, [&](std::string_view name, std::string_view raw) {
+    record.set(script::Value(lower(name)), script_value(typed_value(raw)));
+  });
+}
+
 script::TablePtr parse_label_head(std::string_view tag) {
   auto attributes = script::Table::make();
-  insert_attributes(*attributes, tag);
+  parse_insert_label_head(*attributes, tag);
   return attributes;
 }
 
-void parse_insert_label_head(script::Table& record, std::string_view tag) { insert_attributes(record, tag); }
-
-ParseRecord parse_label_with_content(std::string_view tag, std::string_view content, bool self_closing,
-                                     const PrintSink& print) {
+script::TablePtr parse_label_with_content(std::string_view tag, std::string_view content, bool self_closing,
+                                          const PrintSink& print) {
   if (!self_closing && content.empty()) return nullptr;
-  ParseRecord record = parse_label_head(tag);
+  script::TablePtr record = parse_label_head(tag);
   set_labelname(*record, parse_labelname(tag, print));
   if (!self_closing) record->set("content", content);
   return record;
@@ -61,44 +91,110 @@ std::string_view LabelSteps::text_before(const OpenTag& open, std::size_t first)
   return text_.substr(open.resume, first - open.resume);
 }
 
-const std::optional<std::string>& LabelSteps::name_of(OpenTag& open) {
-  if (!open.name) open.name = tag_name(open.labelhead);
-  if (!*open.name) say(print_, kNameNotFoundLine);
-  return *open.name;
+void LabelSteps::name_not_found() {
+  result_.add_message(ParseMessage{result_.size(), MessageKind::NameNotFound, {}, {}});
+  say(print_, kNameNotFoundLine);
 }
 
-const script::Table& LabelSteps::attributes_of(OpenTag& open) {
-  if (!open.attributes) open.attributes = parse_label_head(open.labelhead);
-  return *open.attributes;
+std::string_view LabelSteps::lowered(std::string_view name) {
+  if (!has_capitals(name)) return name;
+  if (auto common = common_lower(name)) return *common;
+  return result_.keep(lower(name));
+}
+
+std::optional<std::string_view> LabelSteps::name_of(OpenTag& open) {
+  if (open.name_state == OpenTag::Name::Unknown) {
+    std::optional<std::string_view> written = tag_name_as_written(open.labelhead);
+    open.name_state = written ? OpenTag::Name::Known : OpenTag::Name::None;
+    if (written) open.name = lowered(*written);
+  }
+  if (open.name_state == OpenTag::Name::None) {
+    name_not_found();
+    return std::nullopt;
+  }
+  return open.name;
+}
+
+std::optional<std::string_view> LabelSteps::closing_name(std::string_view tag) {
+  std::optional<std::string_view> name = tag_name_as_written(tag);
+  if (!name) name_not_found();
+  return name;
+}
+
+std::uint32_t LabelSteps::make_attribute_set(std::string_view tag) {
+  result_.begin_attribute_set();
+  for_each_attribute(tag, [&](std::string_view name, std::string_view raw) {
+    result_.add_attribute(Attribute{lowered(name), typed_value(raw)});
+  });
+  return result_.end_attribute_set();
+}
+
+std::uint32_t LabelSteps::attributes_of(OpenTag& open) {
+  if (open.attributes == OpenTag::kNoSet) open.attributes = make_attribute_set(open.labelhead);
+  return open.attributes;
+}
+
+void LabelSteps::push_record(RecordKind kind, OpenTag& open, std::string_view content) {
+  RecordData record;
+  record.kind = kind;
+  record.attributes = attributes_of(open);
+  std::optional<std::string_view> name = name_of(open);
+  record.named = name.has_value();
+  if (name) record.set_labelname(*name);
+  record.set_content(content);
+  result_.records().push_back(record);
 }
 
 void LabelSteps::add_text_record(OpenTag& open, std::string_view content) {
-  if (content.empty()) return;
-  auto record = std::make_shared<script::Table>(attributes_of(open));
-  set_labelname(*record, name_of(open));
-  record->set("content", content);
-  records_.push_back(std::move(record));
+  if (!content.empty()) push_record(RecordKind::Text, open, content);
 }
 
 void LabelSteps::add_link_record(OpenTag& open, std::string_view link_tag) {
-  auto record = script::Table::make();
-  set_labelname(*record, name_of(open));
-  insert_attributes(*record, link_tag);
-  record->set("url", record->get("value"));
-  records_.push_back(std::move(record));
-  open.link = records_.size() - 1;
+  RecordData record;
+  record.kind = RecordKind::Link;
+  std::optional<std::string_view> name = name_of(open);
+  record.named = name.has_value();
+  if (name) record.set_labelname(*name);
+  record.attributes = make_attribute_set(link_tag);
+  result_.records().push_back(record);
+  open.link = static_cast<std::uint32_t>(result_.size() - 1);
 }
 
-void LabelSteps::finish_link(OpenTag& open, std::string_view link_text) {
-  std::optional<std::size_t> link = std::exchange(open.link, std::nullopt);
-  if (!link || *link >= records_.size() || !records_[*link]) {
-    // A closing link tag that ends no link: its text stays the open tag's.
-    add_text_record(open, link_text);
+void LabelSteps::give_link_text(OpenTag& open, std::uint32_t link, std::string_view link_text) {
+  std::uint32_t around = attributes_of(open);
+  if (link == OpenTag::kEarlierRecord) {
+    if (earlier_link_) {
+      const RecordValue* value = result_.attribute_set(around).find("value");
+      earlier_link_(link_text, value ? std::optional<RecordValue>(*value) : std::nullopt);
+    }
     return;
   }
-  script::Table& record = *records_[*link];
-  record.set("content", link_text);
-  record.set("value", attributes_of(open).get("value"));
+  RecordData& record = result_.records()[link];
+  record.set_content(link_text);
+  record.around = around;
+  record.finished = true;
+}
+
+// A further piece of a link whose text holds a tag: a copy of the link record
+// with this piece as its text, standing where the piece stands.
+void LabelSteps::continue_link(OpenTag& open, std::string_view piece) {
+  if (piece.empty()) return;
+  name_of(open);
+  RecordData record = result_.records()[open.continued];
+  record.set_content(piece);
+  result_.records().push_back(record);
+}
+
+void LabelSteps::end_link(OpenTag& open, std::string_view link_text) {
+  if (open.link != OpenTag::kNoRecord) {
+    give_link_text(open, std::exchange(open.link, OpenTag::kNoRecord), link_text);
+  } else if (open.continued != OpenTag::kNoRecord) {
+    continue_link(open, link_text);
+    open.continued = OpenTag::kNoRecord;
+  } else {
+    // A closing link tag that ends no link: its text stays the open tag's.
+    add_text_record(open, link_text);
+  }
 }
 
 void LabelSteps::dispose_label_head(std::string_view tag, std::size_t first, std::size_t last) {
@@ -107,11 +203,25 @@ void LabelSteps::dispose_label_head(std::string_view tag, std::size_t first, std
     return;
   }
   OpenTag& top = stack_.back();
-  add_text_record(top, text_before(top, first));
+  std::string_view piece = text_before(top, first);
   if (is_link_tag(tag)) {
+    // A link that was never closed leaves its text to the open tag.
+    add_text_record(top, piece);
+    top.continued = OpenTag::kNoRecord;
     add_link_record(top, tag);
     top.resume = last + 1;
     return;
+  }
+  if (top.link != OpenTag::kNoRecord && top.link != OpenTag::kEarlierRecord) {
+    // The link's text holds a tag: the link takes the piece before the tag,
+    // and its pieces after the tag follow it where they stand.
+    std::uint32_t link = std::exchange(top.link, OpenTag::kNoRecord);
+    give_link_text(top, link, piece);
+    top.continued = link;
+  } else if (top.continued != OpenTag::kNoRecord) {
+    continue_link(top, piece);
+  } else {
+    add_text_record(top, piece);
   }
   stack_.push_back(OpenTag(tag, last + 1));
 }
@@ -120,23 +230,21 @@ void LabelSteps::dispose_label_tail(std::string_view tag, std::size_t first, std
   if (is_link_tag(tag)) {
     if (stack_.empty()) return;
     OpenTag& top = stack_.back();
-    finish_link(top, text_before(top, first));
+    end_link(top, text_before(top, first));
     top.resume = last + 1;
     return;
   }
   if (stack_.empty()) return;
   OpenTag open = std::move(stack_.back());
   stack_.pop_back();
-  std::optional<std::string> open_name = name_of(open);
-  std::optional<std::string> closing_name = parse_labelname(tag, print_);
-  if (open_name != closing_name) {
-    say(print_, mismatch_line(open.labelhead, tag));
+  std::optional<std::string_view> open_name = name_of(open);
+  std::optional<std::string_view> tag_name = closing_name(tag);
+  if (!same_name(open_name, tag_name)) {
+    ParseMessage mismatch{result_.size(), MessageKind::Mismatch, open.labelhead, tag};
+    result_.add_message(mismatch);
+    if (print_) print_(mismatch.line());
   } else if (self_closing) {
-    attributes_of(open);
-    // The entry is gone from the stack, so its attributes can become the record.
-    ParseRecord record = std::move(open.attributes);
-    set_labelname(*record, name_of(open));
-    records_.push_back(std::move(record));
+    push_record(RecordKind::SelfClosing, open, {});
   } else {
     add_text_record(open, text_before(open, first));
   }
@@ -148,7 +256,7 @@ void LabelSteps::dispose_label_self_closing(std::string_view tag, std::size_t fi
     // No tag stands around it, so the link is made of the tag itself.
     stack_.push_back(OpenTag(tag, last + 1));
     add_link_record(stack_.back(), tag);
-    finish_link(stack_.back(), {});
+    end_link(stack_.back(), {});
     stack_.pop_back();
     return;
   }

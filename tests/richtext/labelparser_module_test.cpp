@@ -9,6 +9,7 @@
 #include "platform/script/host.h"
 #include "platform/script/make.h"
 #include "richtext/labelparser.h"
+#include "richtext/labelparser_steps.h"
 
 namespace startline::richtext {
 namespace {
@@ -131,11 +132,11 @@ TEST_F(LabelparserModule, DisposeStepsReproduceParse) {
   }
   EXPECT_EQ(stack.as_table().length(), 0u);
 
-  auto expected = parse(text, nullptr);
+  ParseResult expected = parse(text);
   auto got = records.as_table().list();
   ASSERT_EQ(got.size(), expected.size());
   for (std::size_t i = 0; i < got.size(); ++i) {
-    auto want = expected[i]->entries();
+    auto want = record_table(expected[i])->entries();
     auto have = got[i].as_table().entries();
     ASSERT_EQ(have.size(), want.size()) << i;
     for (std::size_t k = 0; k < want.size(); ++k) {
