@@ -115,7 +115,7 @@ class ScriptState {
     }
   }
 
-  std::vector<OpenTag>& stack() { return stack_; }
+  OpenTagStack& stack() { return stack_; }
   ParseResult& made() { return made_; }
   LabelSteps::EarlierLink earlier_link() {
     return [this](std::string_view content, std::optional<RecordValue> value) {
@@ -149,7 +149,7 @@ class ScriptState {
   Table& stack_table_;
   Table& records_table_;
   std::vector<std::string> heads_;
-  std::vector<OpenTag> stack_;
+  OpenTagStack stack_;
   ParseResult made_;
   TablePtr last_record_;
 };

@@ -197,14 +197,24 @@ void LabelSteps::end_link(OpenTag& open, std::string_view link_text) {
   }
 }
 
-void LabelSteps::dispose_label_head(std::string_view tag, std::size_t first, std::size_t last) {
+bool LabelSteps::is_link(std::string_view tag) { return is_link_tag(tag); }
+
+void LabelSteps::handle(std::string_view tag, std::size_t first, std::size_t last, TagClass kind, bool link) {
+  switch (kind) {
+    case TagClass::Closing: tail(tag, first, last, false, link); break;
+    case TagClass::SelfClosing: self_closing(tag, first, last, link); break;
+    case TagClass::Opening: head(tag, first, last, link); break;
+  }
+}
+
+void LabelSteps::head(std::string_view tag, std::size_t first, std::size_t last, bool link) {
   if (stack_.empty()) {
     stack_.push_back(OpenTag(tag, last + 1));
     return;
   }
   OpenTag& top = stack_.back();
   std::string_view piece = text_before(top, first);
-  if (is_link_tag(tag)) {
+  if (link) {
     // A link that was never closed leaves its text to the open tag.
     add_text_record(top, piece);
     top.continued = OpenTag::kNoRecord;
@@ -226,8 +236,8 @@ void LabelSteps::dispose_label_head(std::string_view tag, std::size_t first, std
   stack_.push_back(OpenTag(tag, last + 1));
 }
 
-void LabelSteps::dispose_label_tail(std::string_view tag, std::size_t first, std::size_t last, bool self_closing) {
-  if (is_link_tag(tag)) {
+void LabelSteps::tail(std::string_view tag, std::size_t first, std::size_t last, bool self_closing, bool link) {
+  if (link) {
     if (stack_.empty()) return;
     OpenTag& top = stack_.back();
     end_link(top, text_before(top, first));
@@ -251,8 +261,8 @@ void LabelSteps::dispose_label_tail(std::string_view tag, std::size_t first, std
   if (!stack_.empty()) stack_.back().resume = last + 1;
 }
 
-void LabelSteps::dispose_label_self_closing(std::string_view tag, std::size_t first, std::size_t last) {
-  if (stack_.empty() && is_link_tag(tag)) {
+void LabelSteps::self_closing(std::string_view tag, std::size_t first, std::size_t last, bool link) {
+  if (stack_.empty() && link) {
     // No tag stands around it, so the link is made of the tag itself.
     stack_.push_back(OpenTag(tag, last + 1));
     add_link_record(stack_.back(), tag);
@@ -260,8 +270,8 @@ void LabelSteps::dispose_label_self_closing(std::string_view tag, std::size_t fi
     stack_.pop_back();
     return;
   }
-  dispose_label_head(tag, first, last);
-  dispose_label_tail(tag, first, last, true);
+  head(tag, first, last, link);
+  tail(tag, first, last, true, link);
 }
 
 }  // namespace startline::richtext

@@ -13,6 +13,8 @@
 
 #include "platform/script/value.h"
 #include "richtext/labelparser.h"
+#include "richtext/labelparser_tags.h"
+#include "richtext/large_buffer.h"
 #include "richtext/parse_records.h"
 
 namespace startline::richtext {
@@ -45,6 +47,8 @@ struct OpenTag {
   bool given = false;
 };
 
+using OpenTagStack = std::vector<OpenTag, detail::LargeAllocator<OpenTag>>;
+
 // The tag's name; prints the name line when it has none.
 std::optional<std::string> parse_labelname(std::string_view tag, const PrintSink& print);
 // Whether the two tags have the same name (two without a name count as alike).
@@ -73,15 +77,27 @@ class LabelSteps {
   // Completes the record that OpenTag::kEarlierRecord stands for: its link text, and the VALUE of the tag around it.
   using EarlierLink = std::function<void(std::string_view content, std::optional<RecordValue> value)>;
 
-  LabelSteps(std::string_view text, std::vector<OpenTag>& stack, ParseResult& result, const PrintSink& print,
+  LabelSteps(std::string_view text, OpenTagStack& stack, ParseResult& result, const PrintSink& print,
              EarlierLink earlier_link = {})
       : text_(text), stack_(stack), result_(result), print_(print), earlier_link_(std::move(earlier_link)) {}
 
-  void dispose_label_head(std::string_view tag, std::size_t first, std::size_t last);
-  void dispose_label_tail(std::string_view tag, std::size_t first, std::size_t last, bool self_closing);
-  void dispose_label_self_closing(std::string_view tag, std::size_t first, std::size_t last);
+  void dispose_label_head(std::string_view tag, std::size_t first, std::size_t last) {
+    head(tag, first, last, is_link(tag));
+  }
+  void dispose_label_tail(std::string_view tag, std::size_t first, std::size_t last, bool self_closing) {
+    tail(tag, first, last, self_closing, is_link(tag));
+  }
+  void dispose_label_self_closing(std::string_view tag, std::size_t first, std::size_t last) {
+    self_closing(tag, first, last, is_link(tag));
+  }
+  // The step for a tag of a class already known.
+  void handle(std::string_view tag, std::size_t first, std::size_t last, TagClass kind, bool link);
 
  private:
+  static bool is_link(std::string_view tag);
+  void head(std::string_view tag, std::size_t first, std::size_t last, bool link);
+  void tail(std::string_view tag, std::size_t first, std::size_t last, bool self_closing, bool link);
+  void self_closing(std::string_view tag, std::size_t first, std::size_t last, bool link);
   std::string_view text_before(const OpenTag& open, std::size_t first) const;
   std::optional<std::string_view> name_of(OpenTag& open);
   std::optional<std::string_view> closing_name(std::string_view tag);
@@ -97,7 +113,7 @@ class LabelSteps {
   void end_link(OpenTag& open, std::string_view link_text);
 
   std::string_view text_;
-  std::vector<OpenTag>& stack_;
+  OpenTagStack& stack_;
   ParseResult& result_;
   const PrintSink& print_;
   EarlierLink earlier_link_;

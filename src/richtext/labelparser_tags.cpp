@@ -158,12 +158,30 @@ std::optional<TagSpan> TagScanner::trailing() const {
   return std::nullopt;
 }
 
-TagClass classify_tag(std::string_view tag) {
-  if (tag.starts_with("</")) return TagClass::Closing;
-  if (tag.ends_with("/>")) return TagClass::SelfClosing;
-  if (contains(tag, "RICHBTN") || contains(tag, "FACEGIF") || contains(tag, "<BR>")) return TagClass::SelfClosing;
-  return TagClass::Opening;
+TagFacts tag_facts(std::string_view tag) {
+  bool named_self_closing = false, link = false;
+  const char* p = tag.data();
+  const std::size_t n = tag.size();
+  auto at = [&](std::size_t i, std::string_view word) {
+    return n - i >= word.size() && std::memcmp(p + i, word.data(), word.size()) == 0;
+  };
+  for (std::size_t i = 0; i < n && !(named_self_closing && link); ++i) {
+    switch (p[i]) {
+      case 'R': named_self_closing = named_self_closing || at(i, "RICHBTN"); break;
+      case 'F': named_self_closing = named_self_closing || at(i, "FACEGIF"); break;
+      case '<': named_self_closing = named_self_closing || at(i, "<BR>"); break;
+      case 'H': link = link || at(i, "HREF"); break;
+      default: break;
+    }
+  }
+  TagFacts facts;
+  facts.link = link;
+  if (tag.starts_with("</")) facts.kind = TagClass::Closing;
+  else if (tag.ends_with("/>") || named_self_closing) facts.kind = TagClass::SelfClosing;
+  return facts;
 }
+
+TagClass classify_tag(std::string_view tag) { return tag_facts(tag).kind; }
 
 bool is_link_tag(std::string_view tag) { return contains(tag, "HREF"); }
 
@@ -198,10 +216,12 @@ std::string lower(std::string_view s) {
 std::optional<std::string_view> common_lower(std::string_view name) {
   static constexpr std::string_view kCommon[] = {"color", "font",  "br",  "richbtn", "facegif", "href",
                                                  "value", "size",  "name", "img",    "textype", "frame"};
+  if (name.empty() || name.size() > 7) return std::nullopt;
+  const char first = static_cast<char>(name[0] | 0x20);
   for (std::string_view common : kCommon) {
-    if (common.size() != name.size()) continue;
+    if (common.size() != name.size() || common[0] != first) continue;
     bool same = true;
-    for (std::size_t i = 0; i < name.size() && same; ++i) {
+    for (std::size_t i = 1; i < name.size() && same; ++i) {
       char c = name[i];
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
       same = c == common[i];
@@ -212,8 +232,13 @@ std::optional<std::string_view> common_lower(std::string_view name) {
 }
 
 RecordValue typed_value(std::string_view raw) {
-  std::size_t open_quote = raw.find_first_of("\"'");
-  std::size_t close_quote = raw.find_last_of("\"'");
+  std::size_t open_quote = std::string_view::npos, close_quote = 0;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '"' || raw[i] == '\'') {
+      if (open_quote == std::string_view::npos) open_quote = i;
+      close_quote = i;
+    }
+  }
   if (open_quote != std::string_view::npos && close_quote >= open_quote + 2)
     return RecordValue::text(raw.substr(open_quote + 1, close_quote - open_quote - 1));
   if (raw.size() == 4 || raw.size() == 5) {

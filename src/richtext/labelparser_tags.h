@@ -53,6 +53,14 @@ class TagScanner {
 
 enum class TagClass { Closing, SelfClosing, Opening };
 
+struct TagFacts {
+  TagClass kind = TagClass::Opening;
+  bool link = false;
+};
+
+// The tag's class and whether it is a link tag, from one look at its text.
+TagFacts tag_facts(std::string_view tag);
+
 // Closing ("</..."), self-closing (".../>", or holding RICHBTN, FACEGIF or
 // "<BR>"), or opening, tested in that order.
 TagClass classify_tag(std::string_view tag);

@@ -14,6 +14,28 @@ namespace {
 constexpr std::size_t kScannedSet = 16;
 constexpr std::size_t kBlockSize = 64 * 1024;
 
+std::uint32_t name_hash(std::string_view name) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+
+std::uint64_t slot_of(std::uint32_t hash, std::size_t position) {
+  return std::uint64_t{hash} << 32 | static_cast<std::uint32_t>(position + 1);
+}
+
+// The slot that holds `name` in the table over `items`, or the empty slot where
+// it would go.
+std::size_t probe(std::span<const std::uint64_t> table, std::span<const Attribute> items, std::string_view name,
+                  std::uint32_t hash) {
+  const std::size_t mask = table.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    const std::uint64_t slot = table[i];
+    if (slot == 0) return i;
+    if (slot >> 32 == hash && items[(slot & 0xFFFF'FFFF) - 1].name == name) return i;
+  }
+}
+
 }  // namespace
 
 bool operator==(const RecordValue& a, const RecordValue& b) {
@@ -27,15 +49,13 @@ bool operator==(const RecordValue& a, const RecordValue& b) {
 }
 
 const RecordValue* AttributeSet::find(std::string_view name) const {
-  if (by_name_.empty()) {
+  if (table_.empty()) {
     for (const Attribute& a : items_)
       if (a.name == name) return &a.value;
     return nullptr;
   }
-  auto it = std::lower_bound(by_name_.begin(), by_name_.end(), name,
-                             [&](std::uint32_t i, std::string_view n) { return items_[i].name < n; });
-  if (it == by_name_.end() || items_[*it].name != name) return nullptr;
-  return &items_[*it].value;
+  const std::uint64_t slot = table_[probe(table_, items_, name, name_hash(name))];
+  return slot == 0 ? nullptr : &items_[(slot & 0xFFFF'FFFF) - 1].value;
 }
 
 AttributeSet ParseRecord::own() const { return result_->attribute_set(data_->attributes); }
@@ -85,8 +105,7 @@ ParseResult::ParseResult() {
 AttributeSet ParseResult::attribute_set(std::uint32_t index) const {
   const SetEntry& s = sets_[index];
   std::span<const Attribute> items(attributes_.data() + s.begin, s.count);
-  if (!s.indexed) return AttributeSet(items, {});
-  return AttributeSet(items, std::span<const std::uint32_t>(by_name_.data() + s.index_begin, s.count));
+  return AttributeSet(items, std::span<const std::uint64_t>(tables_.data() + s.table_begin, s.table_size));
 }
 
 std::string_view ParseResult::keep(std::initializer_list<std::string_view> parts) {
@@ -96,11 +115,11 @@ std::string_view ParseResult::keep(std::initializer_list<std::string_view> parts
   if (total > block_size_ - block_used_) {
     // A large text gets a block of its own; small ones share.
     std::size_t size = std::max(kBlockSize, total);
-    blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+    blocks_.list.push_back(TextBlock{static_cast<char*>(detail::allocate_large(size)), size});
     block_size_ = size;
     block_used_ = 0;
   }
-  char* const at = blocks_.back().get() + block_used_;
+  char* const at = blocks_.list.back().data + block_used_;
   char* out = at;
   for (std::string_view part : parts) {
     std::memcpy(out, part.data(), part.size());
@@ -112,11 +131,12 @@ std::string_view ParseResult::keep(std::initializer_list<std::string_view> parts
 
 void ParseResult::begin_attribute_set() {
   open_begin_ = attributes_.size();
-  if (!open_places_.empty()) open_places_.clear();
+  open_table_.clear();
+  open_table_used_ = 0;
 }
 
 void ParseResult::add_attribute(const Attribute& a) {
-  if (open_places_.empty()) {
+  if (open_table_.empty()) {
     for (std::size_t i = open_begin_; i < attributes_.size(); ++i) {
       if (attributes_[i].name == a.name) {
         attributes_[i].value = a.value;
@@ -124,13 +144,33 @@ void ParseResult::add_attribute(const Attribute& a) {
       }
     }
     attributes_.push_back(a);
-    if (attributes_.size() - open_begin_ > kScannedSet)
-      for (std::size_t i = open_begin_; i < attributes_.size(); ++i) open_places_.emplace(attributes_[i].name, i);
+    if (attributes_.size() - open_begin_ > kScannedSet) grow_open_table();
     return;
   }
-  auto [it, added] = open_places_.try_emplace(a.name, attributes_.size());
-  if (added) attributes_.push_back(a);
-  else attributes_[it->second].value = a.value;
+  std::span<const Attribute> items(attributes_.data() + open_begin_, attributes_.size() - open_begin_);
+  const std::uint32_t hash = name_hash(a.name);
+  const std::size_t at = probe(open_table_, items, a.name, hash);
+  if (open_table_[at] != 0) {
+    attributes_[open_begin_ + (open_table_[at] & 0xFFFF'FFFF) - 1].value = a.value;
+    return;
+  }
+  open_table_[at] = slot_of(hash, items.size());
+  attributes_.push_back(a);
+  if (2 * ++open_table_used_ > open_table_.size()) grow_open_table();
+}
+
+// A table for the set being made, twice the size of the one before (or
+// enough for what the set holds), filled from the set's names.
+void ParseResult::grow_open_table() {
+  std::span<const Attribute> items(attributes_.data() + open_begin_, attributes_.size() - open_begin_);
+  std::size_t size = std::max<std::size_t>(64, 2 * open_table_.size());
+  while (size < 2 * items.size()) size *= 2;
+  open_table_.assign(size, 0);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const std::uint32_t hash = name_hash(items[i].name);
+    open_table_[probe(open_table_, items, items[i].name, hash)] = slot_of(hash, i);
+  }
+  open_table_used_ = items.size();
 }
 
 std::uint32_t ParseResult::end_attribute_set() {
@@ -140,13 +180,10 @@ std::uint32_t ParseResult::end_attribute_set() {
   if (entry.count == 0) return 0;
   if (sets_.size() >= std::numeric_limits<std::uint32_t>::max())
     throw std::length_error("markup text has too many tags");
-  if (entry.count > kScannedSet) {
-    entry.indexed = true;
-    entry.index_begin = by_name_.size();
-    for (std::size_t i = 0; i < entry.count; ++i) by_name_.push_back(static_cast<std::uint32_t>(i));
-    const Attribute* items = attributes_.data() + entry.begin;
-    std::sort(by_name_.begin() + static_cast<std::ptrdiff_t>(entry.index_begin), by_name_.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return items[a].name < items[b].name; });
+  if (!open_table_.empty()) {
+    entry.table_begin = tables_.size();
+    entry.table_size = open_table_.size();
+    tables_.insert(tables_.end(), open_table_.begin(), open_table_.end());
   }
   sets_.push_back(entry);
   return static_cast<std::uint32_t>(sets_.size() - 1);

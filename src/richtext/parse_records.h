@@ -4,6 +4,7 @@
 // made of that tag. A record's fields, in order, are worked out when read.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -12,9 +13,11 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
+#include <type_traits>
 #include <vector>
+
+#include "richtext/large_buffer.h"
 
 namespace startline::richtext {
 
@@ -47,15 +50,17 @@ struct Attribute {
 class AttributeSet {
  public:
   AttributeSet() = default;
-  AttributeSet(std::span<const Attribute> items, std::span<const std::uint32_t> by_name)
-      : items_(items), by_name_(by_name) {}
+  AttributeSet(std::span<const Attribute> items, std::span<const std::uint64_t> table)
+      : items_(items), table_(table) {}
 
   std::span<const Attribute> items() const { return items_; }
   const RecordValue* find(std::string_view name) const;
 
  private:
   std::span<const Attribute> items_;
-  std::span<const std::uint32_t> by_name_;  // positions sorted by name; empty for small sets
+  // Large sets: open addressing over a power-of-two number of slots, each the
+  // name's hash above and its position + 1 below (0: empty).
+  std::span<const std::uint64_t> table_;
 };
 
 enum class RecordKind : std::uint8_t { Text, SelfClosing, Link };
@@ -84,6 +89,57 @@ struct RecordData {
   bool named = false;
   bool finished = false;  // a link record whose text has come
 };
+
+// A list that grows in blocks, each twice the one before: appending never
+// moves or copies what the list holds, and memory follows what it holds.
+template <class T>
+class BlockList {
+ public:
+  BlockList() = default;
+  BlockList(BlockList&& other) noexcept : blocks_(std::move(other.blocks_)), size_(std::exchange(other.size_, 0)) {}
+  BlockList& operator=(BlockList&& other) noexcept {
+    if (this != &other) {
+      release();
+      blocks_ = std::move(other.blocks_);
+      size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+  }
+  ~BlockList() { release(); }
+
+  std::size_t size() const { return size_; }
+  T& operator[](std::size_t i) { return at(i); }
+  const T& operator[](std::size_t i) const { return const_cast<BlockList*>(this)->at(i); }
+  void push_back(const T& item) {
+    const std::size_t block = block_of(size_);
+    if (block == blocks_.size()) {
+      blocks_.push_back(static_cast<T*>(detail::allocate_large(capacity_of(block) * sizeof(T))));
+    }
+    new (blocks_[block] + (size_ - start_of(block))) T(item);
+    ++size_;
+  }
+
+ private:
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+  static constexpr std::size_t kFirst = 64;
+  static std::size_t block_of(std::size_t i) { return static_cast<std::size_t>(std::bit_width(i / kFirst + 1)) - 1; }
+  static std::size_t start_of(std::size_t block) { return kFirst * ((std::size_t{1} << block) - 1); }
+  static std::size_t capacity_of(std::size_t block) { return kFirst << block; }
+  T& at(std::size_t i) {
+    const std::size_t block = block_of(i);
+    return blocks_[block][i - start_of(block)];
+  }
+  void release() {
+    for (std::size_t b = 0; b < blocks_.size(); ++b) detail::free_large(blocks_[b], capacity_of(b) * sizeof(T));
+    blocks_.clear();
+    size_ = 0;
+  }
+
+  std::vector<T*> blocks_;
+  std::size_t size_ = 0;
+};
+
+using RecordList = BlockList<RecordData>;
 
 class ParseResult;
 
@@ -143,7 +199,7 @@ class ParseResult {
   static constexpr std::size_t kMaxText = 0xFFFF'FF00;
 
   std::size_t size() const { return records_.size(); }
-  bool empty() const { return records_.empty(); }
+  bool empty() const { return records_.size() == 0; }
   ParseRecord operator[](std::size_t i) const { return {*this, records_[i]}; }
   std::size_t message_count() const { return messages_.size(); }
   ParseMessage message(std::size_t i) const;
@@ -159,11 +215,12 @@ class ParseResult {
   void begin_attribute_set();
   void add_attribute(const Attribute& a);
   std::uint32_t end_attribute_set();
-  std::vector<RecordData>& records() { return records_; }
+  RecordList& records() { return records_; }
   void add_message(const ParseMessage& m);
-  void reserve_records(std::size_t n) { records_.reserve(n); }
 
  private:
+  void grow_open_table();
+
   struct StoredMessage {
     std::size_t records_before = 0;
     std::uint32_t mismatch = 0;  // into mismatches_
@@ -171,23 +228,42 @@ class ParseResult {
   };
   struct SetEntry {
     std::size_t begin = 0, count = 0;      // into attributes_
-    std::size_t index_begin = 0;           // into by_name_, when indexed
-    bool indexed = false;
+    std::size_t table_begin = 0, table_size = 0;  // into tables_; no table when 0
   };
 
   // Kept texts live in blocks that never move.
-  std::vector<std::unique_ptr<char[]>> blocks_;
+  struct TextBlock {
+    char* data;
+    std::size_t size;
+  };
+  struct TextBlocks {
+    TextBlocks() = default;
+    TextBlocks(TextBlocks&& other) noexcept : list(std::move(other.list)) { other.list.clear(); }
+    TextBlocks& operator=(TextBlocks&& other) noexcept {
+      std::swap(list, other.list);
+      return *this;
+    }
+    ~TextBlocks() {
+      for (const TextBlock& b : list) detail::free_large(b.data, b.size);
+    }
+    std::vector<TextBlock> list;
+  };
+  template <class T>
+  using LargeVector = std::vector<T, detail::LargeAllocator<T>>;
+
+  TextBlocks blocks_;
   std::size_t block_used_ = 0, block_size_ = 0;
-  std::vector<Attribute> attributes_;
-  std::vector<std::uint32_t> by_name_;
-  std::vector<SetEntry> sets_;
-  std::vector<RecordData> records_;
-  std::vector<StoredMessage> messages_;
+  LargeVector<Attribute> attributes_;
+  LargeVector<std::uint64_t> tables_;
+  LargeVector<SetEntry> sets_;
+  RecordList records_;
+  BlockList<StoredMessage> messages_;
   std::vector<std::pair<std::string_view, std::string_view>> mismatches_;
-  // The set being made: where it begins, and where each name stands once it
-  // has too many to search.
+  // The set being made: where it begins, and its table once it has too many
+  // names to search.
   std::size_t open_begin_ = 0;
-  std::unordered_map<std::string_view, std::size_t> open_places_;
+  std::vector<std::uint64_t> open_table_;
+  std::size_t open_table_used_ = 0;
 };
 
 template <class F>
