@@ -22,9 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < result.size(); ++i) {
     auto record = result[i];
     std::optional<RecordValue> content = record.get("content");
-    if (content && content->is_text() && text.find(content->text_value) == std::string_view::npos) std::abort();
+    if (content && content->is_text() && text.find(content->as_text()) == std::string_view::npos) std::abort();
     std::optional<RecordValue> name = record.get("labelname");
-    if (name && (!name->is_text() || name->text_value.empty())) std::abort();
+    if (name && (!name->is_text() || name->as_text().empty())) std::abort();
     // What a lookup gives and what the fields in order give agree.
     record.for_each_field([&](std::string_view field, const RecordValue& value) {
       if (record.get(field) != value) std::abort();

@@ -21,10 +21,10 @@ namespace {
 using richtext::RecordValue;
 
 void append_value(std::string& out, const RecordValue& v) {
-  switch (v.kind) {
-    case RecordValue::Kind::Text: append_json_string(out, v.text_value); break;
-    case RecordValue::Kind::Number: append_json_number(out, v.number_value); break;
-    case RecordValue::Kind::Boolean: out += v.flag ? "true" : "false"; break;
+  switch (v.kind()) {
+    case RecordValue::Kind::Text: append_json_string(out, v.as_text()); break;
+    case RecordValue::Kind::Number: append_json_number(out, v.as_number()); break;
+    case RecordValue::Kind::Boolean: out += v.as_boolean() ? "true" : "false"; break;
   }
 }
 

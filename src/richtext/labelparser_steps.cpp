@@ -32,11 +32,11 @@ void set_labelname(script::Table& record, const std::optional<std::string>& name
 }  // namespace
 
 script::Value script_value(const RecordValue& v) {
-  switch (v.kind) {
-    case RecordValue::Kind::Text: return script::Value(v.text_value);
-    case RecordValue::Kind::Boolean: return script::Value(v.flag);
+  switch (v.kind()) {
+    case RecordValue::Kind::Text: return script::Value(v.as_text());
+    case RecordValue::Kind::Boolean: return script::Value(v.as_boolean());
     case RecordValue::Kind::Number: {
-      const double d = v.number_value;
+      const double d = v.as_number();
       if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9223372036854775808.0)
         return script::Value::integer(d);
       return script::Value(d);
@@ -122,9 +122,10 @@ std::optional<std::string_view> LabelSteps::closing_name(std::string_view tag) {
 }
 
 std::uint32_t LabelSteps::make_attribute_set(std::string_view tag) {
-  result_.begin_attribute_set();
+  // Every attribute has its "=".
+  result_.begin_attribute_set(static_cast<std::size_t>(std::count(tag.begin(), tag.end(), '=')));
   for_each_attribute(tag, [&](std::string_view name, std::string_view raw) {
-    result_.add_attribute(Attribute{lowered(name), typed_value(raw)});
+    result_.add_attribute(Attribute(lowered(name), typed_value(raw)));
   });
   return result_.end_attribute_set();
 }

@@ -32,18 +32,18 @@ std::size_t probe(std::span<const std::uint64_t> table, std::span<const Attribut
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     const std::uint64_t slot = table[i];
     if (slot == 0) return i;
-    if (slot >> 32 == hash && items[(slot & 0xFFFF'FFFF) - 1].name == name) return i;
+    if (slot >> 32 == hash && items[(slot & 0xFFFF'FFFF) - 1].name() == name) return i;
   }
 }
 
 }  // namespace
 
 bool operator==(const RecordValue& a, const RecordValue& b) {
-  if (a.kind != b.kind) return false;
-  switch (a.kind) {
-    case RecordValue::Kind::Text: return a.text_value == b.text_value;
-    case RecordValue::Kind::Number: return a.number_value == b.number_value;
-    case RecordValue::Kind::Boolean: return a.flag == b.flag;
+  if (a.kind() != b.kind()) return false;
+  switch (a.kind()) {
+    case RecordValue::Kind::Text: return a.as_text() == b.as_text();
+    case RecordValue::Kind::Number: return a.as_number() == b.as_number();
+    case RecordValue::Kind::Boolean: return a.as_boolean() == b.as_boolean();
   }
   return false;
 }
@@ -51,7 +51,7 @@ bool operator==(const RecordValue& a, const RecordValue& b) {
 const RecordValue* AttributeSet::find(std::string_view name) const {
   if (table_.empty()) {
     for (const Attribute& a : items_)
-      if (a.name == name) return &a.value;
+      if (a.name() == name) return &a.value;
     return nullptr;
   }
   const std::uint64_t slot = table_[probe(table_, items_, name, name_hash(name))];
@@ -105,7 +105,8 @@ ParseResult::ParseResult() {
 AttributeSet ParseResult::attribute_set(std::uint32_t index) const {
   const SetEntry& s = sets_[index];
   std::span<const Attribute> items(attributes_.data() + s.begin, s.count);
-  return AttributeSet(items, std::span<const std::uint64_t>(tables_.data() + s.table_begin, s.table_size));
+  if (s.table == 0) return AttributeSet(items, {});
+  return AttributeSet(items, tables_[s.table - 1]);
 }
 
 std::string_view ParseResult::keep(std::initializer_list<std::string_view> parts) {
@@ -129,8 +130,9 @@ std::string_view ParseResult::keep(std::initializer_list<std::string_view> parts
   return {at, total};
 }
 
-void ParseResult::begin_attribute_set() {
+void ParseResult::begin_attribute_set(std::size_t most) {
   open_begin_ = attributes_.size();
+  open_most_ = most;
   open_table_.clear();
   open_table_used_ = 0;
 }
@@ -138,7 +140,7 @@ void ParseResult::begin_attribute_set() {
 void ParseResult::add_attribute(const Attribute& a) {
   if (open_table_.empty()) {
     for (std::size_t i = open_begin_; i < attributes_.size(); ++i) {
-      if (attributes_[i].name == a.name) {
+      if (attributes_[i].name() == a.name()) {
         attributes_[i].value = a.value;
         return;
       }
@@ -148,8 +150,8 @@ void ParseResult::add_attribute(const Attribute& a) {
     return;
   }
   std::span<const Attribute> items(attributes_.data() + open_begin_, attributes_.size() - open_begin_);
-  const std::uint32_t hash = name_hash(a.name);
-  const std::size_t at = probe(open_table_, items, a.name, hash);
+  const std::uint32_t hash = name_hash(a.name());
+  const std::size_t at = probe(open_table_, items, a.name(), hash);
   if (open_table_[at] != 0) {
     attributes_[open_begin_ + (open_table_[at] & 0xFFFF'FFFF) - 1].value = a.value;
     return;
@@ -159,16 +161,17 @@ void ParseResult::add_attribute(const Attribute& a) {
   if (2 * ++open_table_used_ > open_table_.size()) grow_open_table();
 }
 
-// A table for the set being made, twice the size of the one before (or
-// enough for what the set holds), filled from the set's names.
+// A table for the set being made, at first large enough for as many names as
+// the set can hold, later twice the size of the one before; filled from the
+// set's names.
 void ParseResult::grow_open_table() {
   std::span<const Attribute> items(attributes_.data() + open_begin_, attributes_.size() - open_begin_);
   std::size_t size = std::max<std::size_t>(64, 2 * open_table_.size());
-  while (size < 2 * items.size()) size *= 2;
+  while (size < 2 * std::max(items.size(), open_table_.empty() ? open_most_ : 0)) size *= 2;
   open_table_.assign(size, 0);
   for (std::size_t i = 0; i < items.size(); ++i) {
-    const std::uint32_t hash = name_hash(items[i].name);
-    open_table_[probe(open_table_, items, items[i].name, hash)] = slot_of(hash, i);
+    const std::uint32_t hash = name_hash(items[i].name());
+    open_table_[probe(open_table_, items, items[i].name(), hash)] = slot_of(hash, i);
   }
   open_table_used_ = items.size();
 }
@@ -181,9 +184,9 @@ std::uint32_t ParseResult::end_attribute_set() {
   if (sets_.size() >= std::numeric_limits<std::uint32_t>::max())
     throw std::length_error("markup text has too many tags");
   if (!open_table_.empty()) {
-    entry.table_begin = tables_.size();
-    entry.table_size = open_table_.size();
-    tables_.insert(tables_.end(), open_table_.begin(), open_table_.end());
+    tables_.push_back(std::move(open_table_));
+    open_table_.clear();
+    entry.table = tables_.size();
   }
   sets_.push_back(entry);
   return static_cast<std::uint32_t>(sets_.size() - 1);

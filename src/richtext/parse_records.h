@@ -21,27 +21,62 @@
 
 namespace startline::richtext {
 
-// A typed attribute value: a text, a number (a double) or a boolean.
-struct RecordValue {
+// A typed attribute value: a text, a number (a double) or a boolean. A text
+// is a view, at most 4 GiB long.
+class RecordValue {
+ public:
   enum class Kind : std::uint8_t { Text, Number, Boolean };
 
-  static RecordValue text(std::string_view s) { return {Kind::Text, false, 0, s}; }
-  static RecordValue number(double d) { return {Kind::Number, false, d, {}}; }
-  static RecordValue boolean(bool b) { return {Kind::Boolean, b, 0, {}}; }
+  RecordValue() : text_(nullptr) {}
+  static RecordValue text(std::string_view s) {
+    RecordValue v;
+    v.text_ = s.data();
+    v.size_ = static_cast<std::uint32_t>(s.size());
+    return v;
+  }
+  static RecordValue number(double d) {
+    RecordValue v;
+    v.kind_ = Kind::Number;
+    v.number_ = d;
+    return v;
+  }
+  static RecordValue boolean(bool b) {
+    RecordValue v;
+    v.kind_ = Kind::Boolean;
+    v.flag_ = b;
+    return v;
+  }
 
-  Kind kind = Kind::Text;
-  bool flag = false;       // the boolean
-  double number_value = 0;  // the number
-  std::string_view text_value;
-
-  bool is_text() const { return kind == Kind::Text; }
-  bool is_number() const { return kind == Kind::Number; }
-  bool is_boolean() const { return kind == Kind::Boolean; }
+  Kind kind() const { return kind_; }
+  bool is_text() const { return kind_ == Kind::Text; }
+  bool is_number() const { return kind_ == Kind::Number; }
+  bool is_boolean() const { return kind_ == Kind::Boolean; }
+  std::string_view as_text() const { return {text_, size_}; }
+  double as_number() const { return number_; }
+  bool as_boolean() const { return flag_; }
   friend bool operator==(const RecordValue& a, const RecordValue& b);
+
+ private:
+  union {
+    const char* text_;
+    double number_;
+  };
+  std::uint32_t size_ = 0;
+  Kind kind_ = Kind::Text;
+  bool flag_ = false;
 };
 
-struct Attribute {
-  std::string_view name;  // lower-cased
+class Attribute {
+ public:
+  Attribute(std::string_view name, const RecordValue& value)
+      : name_(name.data()), name_size_(static_cast<std::uint32_t>(name.size())), value(value) {}
+  std::string_view name() const { return {name_, name_size_}; }
+
+ private:
+  const char* name_;  // lower-cased
+  std::uint32_t name_size_;
+
+ public:
   RecordValue value;
 };
 
@@ -212,7 +247,8 @@ class ParseResult {
   std::string_view keep(std::initializer_list<std::string_view> parts);
   // A set made of the attributes added between begin and end, in order;
   // names may repeat, and the later value counts. Its index.
-  void begin_attribute_set();
+  // `most`: how many attributes the set can hold at most.
+  void begin_attribute_set(std::size_t most);
   void add_attribute(const Attribute& a);
   std::uint32_t end_attribute_set();
   RecordList& records() { return records_; }
@@ -228,7 +264,7 @@ class ParseResult {
   };
   struct SetEntry {
     std::size_t begin = 0, count = 0;      // into attributes_
-    std::size_t table_begin = 0, table_size = 0;  // into tables_; no table when 0
+    std::size_t table = 0;  // 1 + its index in tables_; 0: none
   };
 
   // Kept texts live in blocks that never move.
@@ -254,7 +290,7 @@ class ParseResult {
   TextBlocks blocks_;
   std::size_t block_used_ = 0, block_size_ = 0;
   LargeVector<Attribute> attributes_;
-  LargeVector<std::uint64_t> tables_;
+  std::vector<LargeVector<std::uint64_t>> tables_;
   LargeVector<SetEntry> sets_;
   RecordList records_;
   BlockList<StoredMessage> messages_;
@@ -262,8 +298,9 @@ class ParseResult {
   // The set being made: where it begins, and its table once it has too many
   // names to search.
   std::size_t open_begin_ = 0;
-  std::vector<std::uint64_t> open_table_;
+  LargeVector<std::uint64_t> open_table_;
   std::size_t open_table_used_ = 0;
+  std::size_t open_most_ = 0;
 };
 
 template <class F>
@@ -277,14 +314,14 @@ void ParseRecord::for_each_field(F&& f) const {
       const bool text = d.kind == RecordKind::Text;
       bool had_name = false, had_content = false;
       for (const Attribute& a : attributes.items()) {
-        if (a.name == "labelname") {
+        if (a.name() == "labelname") {
           had_name = true;
-          if (d.named) f(a.name, labelname());
-        } else if (text && a.name == "content") {
+          if (d.named) f(a.name(), labelname());
+        } else if (text && a.name() == "content") {
           had_content = true;
-          f(a.name, RecordValue::text(d.content()));
+          f(a.name(), RecordValue::text(d.content()));
         } else {
-          f(a.name, a.value);
+          f(a.name(), a.value);
         }
       }
       if (!had_name && d.named) f(std::string_view("labelname"), labelname());
@@ -300,20 +337,20 @@ void ParseRecord::for_each_field(F&& f) const {
       }
       bool had_url = false, had_content = false, had_value = false;
       for (const Attribute& a : attributes.items()) {
-        if (a.name == "labelname") {
-          if (!d.named) f(a.name, a.value);
-        } else if (a.name == "url") {
+        if (a.name() == "labelname") {
+          if (!d.named) f(a.name(), a.value);
+        } else if (a.name() == "url") {
           had_url = true;
-          if (link_value) f(a.name, *link_value);
-        } else if (a.name == "content") {
+          if (link_value) f(a.name(), *link_value);
+        } else if (a.name() == "content") {
           had_content = true;
-          f(a.name, d.finished ? RecordValue::text(d.content()) : a.value);
-        } else if (a.name == "value") {
+          f(a.name(), d.finished ? RecordValue::text(d.content()) : a.value);
+        } else if (a.name() == "value") {
           had_value = true;
-          if (!d.finished) f(a.name, a.value);
-          else if (value) f(a.name, *value);
+          if (!d.finished) f(a.name(), a.value);
+          else if (value) f(a.name(), *value);
         } else {
-          f(a.name, a.value);
+          f(a.name(), a.value);
         }
       }
       if (!had_url && link_value) f(std::string_view("url"), *link_value);

@@ -20,7 +20,7 @@ std::string render(const ParseRecord& record) {
   record.for_each_field([&](std::string_view name, const RecordValue& value) {
     if (out.size() > 1) out += ",";
     out.append(name).append(":");
-    if (value.is_text()) out.append("\"").append(value.text_value).append("\"");
+    if (value.is_text()) out.append("\"").append(value.as_text()).append("\"");
     else out += script_value(value).to_text();
   });
   return out + "}";
@@ -274,8 +274,8 @@ TEST(ParseValues, NumbersAreTheNearestDoubles) {
     ASSERT_EQ(result.size(), 1u) << c.written;
     std::optional<RecordValue> a = result[0].get("a");
     ASSERT_TRUE(a && a->is_number()) << c.written;
-    EXPECT_EQ(a->number_value, c.value) << c.written;
-    EXPECT_EQ(std::signbit(a->number_value), std::signbit(c.value)) << c.written;
+    EXPECT_EQ(a->as_number(), c.value) << c.written;
+    EXPECT_EQ(std::signbit(a->as_number()), std::signbit(c.value)) << c.written;
   }
 }
 
@@ -317,8 +317,8 @@ TEST(ParseResults, ManyAttributesReadByName) {
   ASSERT_EQ(names.size(), 62u);
   EXPECT_EQ(names[59], "a59");
   EXPECT_EQ(names[61], "content");
-  EXPECT_EQ(result[2].get("a7")->number_value, 67.0);
-  EXPECT_EQ(result[2].get("a59")->number_value, 59.0);
+  EXPECT_EQ(result[2].get("a7")->as_number(), 67.0);
+  EXPECT_EQ(result[2].get("a59")->as_number(), 59.0);
   EXPECT_FALSE(result[2].get("a60"));
 }
 
