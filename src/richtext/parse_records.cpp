@@ -158,7 +158,7 @@ void ParseResult::add_attribute(const Attribute& a) {
   }
   open_table_[at] = slot_of(hash, items.size());
   attributes_.push_back(a);
-  if (2 * ++open_table_used_ > open_table_.size()) grow_open_table();
+  if (10 * ++open_table_used_ > 7 * open_table_.size()) grow_open_table();
 }
 
 // A table for the set being made, at first large enough for as many names as
@@ -167,7 +167,7 @@ void ParseResult::add_attribute(const Attribute& a) {
 void ParseResult::grow_open_table() {
   std::span<const Attribute> items(attributes_.data() + open_begin_, attributes_.size() - open_begin_);
   std::size_t size = std::max<std::size_t>(64, 2 * open_table_.size());
-  while (size < 2 * std::max(items.size(), open_table_.empty() ? open_most_ : 0)) size *= 2;
+  while (2 * size < 3 * std::max(items.size(), open_table_.empty() ? open_most_ : 0)) size *= 2;
   open_table_.assign(size, 0);
   for (std::size_t i = 0; i < items.size(); ++i) {
     const std::uint32_t hash = name_hash(items[i].name());
