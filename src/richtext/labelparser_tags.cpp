@@ -181,8 +181,6 @@ TagFacts tag_facts(std::string_view tag) {
   return facts;
 }
 
-TagClass classify_tag(std::string_view tag) { return tag_facts(tag).kind; }
-
 bool is_link_tag(std::string_view tag) { return contains(tag, "HREF"); }
 
 std::optional<std::string_view> tag_name_as_written(std::string_view tag) {

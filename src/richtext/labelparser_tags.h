@@ -59,11 +59,9 @@ struct TagFacts {
 };
 
 // The tag's class and whether it is a link tag, from one look at its text.
+// Classes: closing ("</..."), self-closing (".../>", or holding RICHBTN,
+// FACEGIF or "<BR>"), or opening, tested in that order.
 TagFacts tag_facts(std::string_view tag);
-
-// Closing ("</..."), self-closing (".../>", or holding RICHBTN, FACEGIF or
-// "<BR>"), or opening, tested in that order.
-TagClass classify_tag(std::string_view tag);
 
 // Whether the tag's text holds HREF, in capitals.
 bool is_link_tag(std::string_view tag);

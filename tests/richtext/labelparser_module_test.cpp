@@ -58,6 +58,29 @@ TEST_F(LabelparserModule, ParseReturnsRecordTablesAndPrintsThroughThePlainPrint)
   EXPECT_TRUE(release_printed.empty());
 }
 
+// Scripts read each field of a record as the record's table of fields has it.
+TEST_F(LabelparserModule, ParsedRecordsReadLikeTheirTables) {
+  const std::string text =
+      "<COLOR VALUE=ff0000 SIZE=123456789012345>a<HREF VALUE=u LABELNAME=x>b<BR>c</HREF><FACEGIF FRAME=3/>"
+      "<FONT A=TRUE B=0x10 C=-0.5 D='q'>d</FONT></COLOR>";
+  Value list = call("parse", {Value(text)});
+  ParseResult expected = parse(text);
+  ASSERT_EQ(list.as_table().length(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    Value record = list.get(Value(static_cast<long>(i + 1)));
+    for (const auto& [key, value] : record_table(expected[i])->entries()) {
+      EXPECT_EQ(record.get(key), value) << i << " " << key.to_text();
+      EXPECT_EQ(record.get(key).to_text(), value.to_text()) << i << " " << key.to_text();
+    }
+    for (const char* absent : {"nothing", "url"}) {
+      if (!expected[i].get(absent)) {
+        EXPECT_TRUE(record.get(Value(absent)).is_nil()) << i << " " << absent;
+      }
+    }
+  }
+  EXPECT_EQ(list.get(Value(1)).get(Value("size")).to_text(), "123456789012345");
+}
+
 TEST_F(LabelparserModule, ParseTakesNumbersAsTextAndRefusesOtherValues) {
   Value list = call("parse", {Value(42)});
   EXPECT_EQ(list.get(Value(1)).get(Value("content")), Value("42"));
