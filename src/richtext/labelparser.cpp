@@ -32,6 +32,7 @@ ParseResult parse(std::string_view text, const PrintSink& print) {
   }
   // Tags still open are dropped; their text up to the last tag handled inside
   // them is already in the records.
+  result.drop_hidden();
   return result;
 }
 

@@ -142,6 +142,7 @@ class ScriptState {
       }
     }
     for (std::size_t i = old_depth; i > stack_.size(); --i) stack_table_.set(Value(static_cast<long>(i)), Value());
+    made_.drop_hidden();
     for (std::size_t i = 0; i < made_.size(); ++i) records_table_.push(Value(record_table(made_[i])));
   }
 

@@ -176,26 +176,56 @@ void LabelSteps::give_link_text(OpenTag& open, std::uint32_t link, std::string_v
   record.finished = true;
 }
 
-// A further piece of a link whose text holds a tag: a copy of the link record
-// with this piece as its text, standing where the piece stands.
-void LabelSteps::continue_link(OpenTag& open, std::string_view piece) {
+// A piece of the open tag's text after a tag that stands inside a link whose
+// closing tag has not come: a text record of the open tag, as it stays when
+// the link is never closed, chained to the link's other such pieces.
+void LabelSteps::add_piece_in_link(OpenTag& open, std::string_view piece) {
   if (piece.empty()) return;
-  name_of(open);
-  RecordData record = result_.records()[open.continued];
-  record.set_content(piece);
-  result_.records().push_back(record);
+  push_record(RecordKind::Text, open, piece);
+  result_.records()[result_.size() - 1].around = open.chain;
+  open.chain = static_cast<std::uint32_t>(result_.size() - 1);
+}
+
+// The closing tag of a link whose text holds tags: the link record takes the
+// first piece of its text, and every later piece becomes a copy of the link
+// record with that piece as its text, each where it stands.
+void LabelSteps::close_link_holding_tags(OpenTag& open, std::string_view last_piece) {
+  RecordList& records = result_.records();
+  const std::uint32_t link = open.link;
+  std::uint32_t first_piece = OpenTag::kNoRecord;
+  for (std::uint32_t i = open.chain; i != link; i = records[i].around) {
+    if (records[i].around == link) first_piece = i;
+  }
+  give_link_text(open, link, first_piece == OpenTag::kNoRecord ? std::string_view() : records[first_piece].content());
+  for (std::uint32_t i = open.chain; i != link;) {
+    const std::uint32_t before = records[i].around;
+    if (i == first_piece) {
+      result_.hide(i);
+    } else {
+      RecordData piece = records[link];
+      piece.set_content(records[i].content());
+      records[i] = piece;
+    }
+    i = before;
+  }
+  if (!last_piece.empty()) {
+    RecordData piece = records[link];
+    piece.set_content(last_piece);
+    records.push_back(piece);
+  }
 }
 
 void LabelSteps::end_link(OpenTag& open, std::string_view link_text) {
-  if (open.link != OpenTag::kNoRecord) {
-    give_link_text(open, std::exchange(open.link, OpenTag::kNoRecord), link_text);
-  } else if (open.continued != OpenTag::kNoRecord) {
-    continue_link(open, link_text);
-    open.continued = OpenTag::kNoRecord;
-  } else {
+  if (open.link == OpenTag::kNoRecord) {
     // A closing link tag that ends no link: its text stays the open tag's.
     add_text_record(open, link_text);
+  } else if (open.chain != OpenTag::kNoRecord) {
+    close_link_holding_tags(open, link_text);
+  } else {
+    give_link_text(open, open.link, link_text);
   }
+  open.link = OpenTag::kNoRecord;
+  open.chain = OpenTag::kNoRecord;
 }
 
 bool LabelSteps::is_link(std::string_view tag) { return is_link_tag(tag); }
@@ -218,19 +248,16 @@ void LabelSteps::head(std::string_view tag, std::size_t first, std::size_t last,
   if (link) {
     // A link that was never closed leaves its text to the open tag.
     add_text_record(top, piece);
-    top.continued = OpenTag::kNoRecord;
+    top.chain = OpenTag::kNoRecord;
     add_link_record(top, tag);
     top.resume = last + 1;
     return;
   }
   if (top.link != OpenTag::kNoRecord && top.link != OpenTag::kEarlierRecord) {
-    // The link's text holds a tag: the link takes the piece before the tag,
-    // and its pieces after the tag follow it where they stand.
-    std::uint32_t link = std::exchange(top.link, OpenTag::kNoRecord);
-    give_link_text(top, link, piece);
-    top.continued = link;
-  } else if (top.continued != OpenTag::kNoRecord) {
-    continue_link(top, piece);
+    // The link's text holds a tag; whether it is the link's text shows only
+    // when its closing tag comes.
+    if (top.chain == OpenTag::kNoRecord) top.chain = top.link;
+    add_piece_in_link(top, piece);
   } else {
     add_text_record(top, piece);
   }

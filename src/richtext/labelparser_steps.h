@@ -20,7 +20,7 @@
 namespace startline::richtext {
 
 struct OpenTag {
-  // No record: for `link` and `continued`.
+  // No record: for `link` and `chain`.
   static constexpr std::uint32_t kNoRecord = 0xFFFF'FFFF;
   // A link record made before these steps, which the caller keeps itself.
   static constexpr std::uint32_t kEarlierRecord = 0xFFFF'FFFE;
@@ -35,9 +35,10 @@ struct OpenTag {
   // The link record begun directly inside this tag whose text has not come
   // yet.
   std::uint32_t link = kNoRecord;
-  // A link whose text holds a tag: the link record that its further pieces
-  // repeat, each where it stands, until the closing link tag.
-  std::uint32_t continued = kNoRecord;
+  // While the pending link's text holds tags: the last of the text records
+  // made of the pieces of that text, each chained to the one before (through
+  // `around`), the first to the link record.
+  std::uint32_t chain = kNoRecord;
   // An open tag's name and attributes serve every record made of it, so they
   // are worked out once.
   std::string_view name;
@@ -109,7 +110,8 @@ class LabelSteps {
   void add_text_record(OpenTag& open, std::string_view content);
   void add_link_record(OpenTag& open, std::string_view link_tag);
   void give_link_text(OpenTag& open, std::uint32_t link, std::string_view link_text);
-  void continue_link(OpenTag& open, std::string_view piece);
+  void add_piece_in_link(OpenTag& open, std::string_view piece);
+  void close_link_holding_tags(OpenTag& open, std::string_view last_piece);
   void end_link(OpenTag& open, std::string_view link_text);
 
   std::string_view text_;

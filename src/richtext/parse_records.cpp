@@ -201,6 +201,24 @@ void ParseResult::add_message(const ParseMessage& m) {
   messages_.push_back(stored);
 }
 
+void ParseResult::hide(std::size_t record) {
+  if (!records_[record].hidden) ++hidden_;
+  records_[record].hidden = true;
+}
+
+void ParseResult::drop_hidden() {
+  if (hidden_ == 0) return;
+  std::size_t kept = 0, next_message = 0;
+  for (std::size_t i = 0; i <= records_.size(); ++i) {
+    for (; next_message < messages_.size() && messages_[next_message].records_before == i; ++next_message)
+      messages_[next_message].records_before = kept;
+    if (i == records_.size()) break;
+    if (!records_[i].hidden) records_[kept++] = records_[i];
+  }
+  records_.shrink(kept);
+  hidden_ = 0;
+}
+
 ParseMessage ParseResult::message(std::size_t i) const {
   const StoredMessage& m = messages_[i];
   ParseMessage out{m.records_before, m.kind, {}, {}};

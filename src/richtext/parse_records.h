@@ -123,6 +123,7 @@ struct RecordData {
   RecordKind kind = RecordKind::Text;
   bool named = false;
   bool finished = false;  // a link record whose text has come
+  bool hidden = false;    // dropped when the parse ends
 };
 
 // A list that grows in blocks, each twice the one before: appending never
@@ -145,6 +146,9 @@ class BlockList {
   std::size_t size() const { return size_; }
   T& operator[](std::size_t i) { return at(i); }
   const T& operator[](std::size_t i) const { return const_cast<BlockList*>(this)->at(i); }
+  void shrink(std::size_t n) {
+    if (n < size_) size_ = n;
+  }
   void push_back(const T& item) {
     const std::size_t block = block_of(size_);
     if (block == blocks_.size()) {
@@ -253,6 +257,10 @@ class ParseResult {
   std::uint32_t end_attribute_set();
   RecordList& records() { return records_; }
   void add_message(const ParseMessage& m);
+  // Drops the record when the parse ends.
+  void hide(std::size_t record);
+  // Drops the hidden records, keeping every line where it fell among the rest.
+  void drop_hidden();
 
  private:
   void grow_open_table();
@@ -293,6 +301,7 @@ class ParseResult {
   std::vector<LargeVector<std::uint64_t>> tables_;
   LargeVector<SetEntry> sets_;
   RecordList records_;
+  std::size_t hidden_ = 0;
   BlockList<StoredMessage> messages_;
   std::vector<std::pair<std::string_view, std::string_view>> mismatches_;
   // The set being made: where it begins, and its table once it has too many

@@ -236,14 +236,23 @@ const Case kLinkCases[] = {
      {R"({labelname:"color",url:"u",content:"a"})", R"({labelname:"br"})", R"({labelname:"br"})",
       R"({labelname:"color",url:"u",content:"b"})", R"({img:"i.png",labelname:"richbtn"})",
       R"({labelname:"color",url:"u",content:"c"})"}},
-    {"a link holding a tag that is never closed leaves its last piece to the run",
-     "<COLOR>a<HREF VALUE=u>b<BR>c</COLOR>",
-     {R"({labelname:"color",content:"a"})", R"({labelname:"color",url:"u",content:"b"})", R"({labelname:"br"})",
-      R"({labelname:"color",content:"c"})"}},
-    {"a second link after a link holding a tag", "<COLOR>a<HREF VALUE=u>b<BR>c<HREF VALUE=v>d</HREF>e</COLOR>",
-     {R"({labelname:"color",content:"a"})", R"({labelname:"color",url:"u",content:"b"})", R"({labelname:"br"})",
-      R"({labelname:"color",content:"c"})", R"({labelname:"color",url:"v",content:"d"})",
-      R"({labelname:"color",content:"e"})"}},
+    {"a link never closed has no text, and the run keeps its pieces", "<COLOR>a<HREF VALUE=u>b<BR>c</COLOR>",
+     {R"({labelname:"color",content:"a"})", R"({labelname:"color",value:"u",url:"u"})",
+      R"({labelname:"color",content:"b"})", R"({labelname:"br"})", R"({labelname:"color",content:"c"})"}},
+    {"a second link after a link never closed", "<COLOR>a<HREF VALUE=u>b<BR>c<HREF VALUE=v>d</HREF>e</COLOR>",
+     {R"({labelname:"color",content:"a"})", R"({labelname:"color",value:"u",url:"u"})",
+      R"({labelname:"color",content:"b"})", R"({labelname:"br"})", R"({labelname:"color",content:"c"})",
+      R"({labelname:"color",url:"v",content:"d"})", R"({labelname:"color",content:"e"})"}},
+    {"links holding tags inside each other", "<COLOR>a<HREF VALUE=u>b<FONT>c<HREF VALUE=v>d<BR>e</HREF>f</FONT>g</HREF></COLOR>",
+     {R"({labelname:"color",content:"a"})", R"({labelname:"color",url:"u",content:"b"})",
+      R"({labelname:"font",content:"c"})", R"({labelname:"font",url:"v",content:"d"})", R"({labelname:"br"})",
+      R"({labelname:"font",url:"v",content:"e"})", R"({labelname:"font",content:"f"})",
+      R"({labelname:"color",url:"u",content:"g"})"},
+     {}},
+    {"a nameless tag inside a link", "<COLOR>a<HREF VALUE=u>b<->c</->d</HREF></COLOR>",
+     {R"({labelname:"color",content:"a"})", R"({labelname:"color",url:"u",content:"b"})", R"({content:"c"})",
+      R"({labelname:"color",url:"u",content:"d"})"},
+     {kNameLine, kNameLine, kNameLine}},
     {"a mismatch inside a link", "<COLOR>a<HREF VALUE=u>b<FONT>c</COLOR>d</HREF></COLOR>",
      {R"({labelname:"color",content:"a"})", R"({labelname:"color",url:"u",content:"b"})",
       R"({labelname:"color",url:"u",content:"d"})"},
@@ -289,6 +298,12 @@ TEST(ParseLines, LinesKnowHowManyRecordsCameBefore) {
   // The nameless tag's name is looked up for the match and again for its record.
   EXPECT_THAT(lines, ::testing::ElementsAre(Line{1, mismatch("<FONT>", "</x>")}, Line{2, kNameLine},
                                             Line{2, kNameLine}, Line{2, kNameLine}));
+
+  // The link's first piece moves into the link record; the lines stay after it.
+  ParseResult in_link = parse("<COLOR>a<HREF VALUE=u>b<->c</->d</HREF></COLOR>");
+  ASSERT_EQ(in_link.size(), 4u);
+  ASSERT_EQ(in_link.message_count(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(in_link.message(i).records_before, 2u);
 }
 
 // Records of one tag share its attributes, and a result outlives the text.
