@@ -18,11 +18,12 @@ template <class T>
 class BlockList {
  public:
   BlockList() = default;
-  BlockList(BlockList&& other) noexcept : blocks_(std::move(other.blocks_)), size_(std::exchange(other.size_, 0)) {}
+  BlockList(BlockList&& other) noexcept
+      : blocks_(std::exchange(other.blocks_, {})), size_(std::exchange(other.size_, 0)) {}
   BlockList& operator=(BlockList&& other) noexcept {
     if (this != &other) {
       release();
-      blocks_ = std::move(other.blocks_);
+      blocks_ = std::exchange(other.blocks_, {});
       size_ = std::exchange(other.size_, 0);
     }
     return *this;
