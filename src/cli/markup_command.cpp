@@ -75,7 +75,11 @@ int run_parse(std::string_view text) {
   }
   lines_up_to(result.size());
   flush();
-  return written && std::fflush(stdout) == 0 ? 0 : 1;
+  if (!written || std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "startline markup parse: cannot write the records\n");
+    return 1;
+  }
+  return 0;
 }
 
 CommandRegistrar markup_command("markup", [](CLI::App& app, int& exit_code) {

@@ -160,6 +160,10 @@ int run(const Args& a, bool size_given) {
     std::fprintf(stderr, "startline richtext: %s\n", e.what());
     return 1;
   }
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "startline richtext: cannot write the elements\n");
+    return 1;
+  }
   return 0;
 }
 

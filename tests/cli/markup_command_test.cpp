@@ -51,6 +51,16 @@ TEST(MarkupParseCommand, RepeatsEachTagsAttributesOnEveryRecordAndSaysSo) {
   EXPECT_THAT(run_startline({"markup", "parse", "--help"}).out, ::testing::HasSubstr("repeated"));
 }
 
+// Output that cannot be written fails the command, for records and elements alike.
+TEST(MarkupParseCommand, OutputThatCannotBeWrittenFails) {
+  for (const char* command : {" markup parse '<COLOR>x</COLOR>'", " richtext x"}) {
+    ProgramRun r = startline::testing_support::run_program(
+        "sh", {"-c", std::string("exec ") + STARTLINE_CLI + command + " > /dev/full"});
+    EXPECT_EQ(r.exit_code, 1) << command;
+    EXPECT_THAT(r.err, ::testing::HasSubstr("cannot write")) << command;
+  }
+}
+
 TEST(MarkupParseCommand, EmptyTextGivesNothingAndBadInputFails) {
   ProgramRun empty = run_startline({"markup", "parse", ""});
   EXPECT_EQ(empty.exit_code, 0);
