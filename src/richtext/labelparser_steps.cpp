@@ -106,13 +106,13 @@ std::optional<std::string_view> LabelSteps::name_of(OpenTag& open) {
   if (open.name_state == OpenTag::Name::Unknown) {
     std::optional<std::string_view> written = tag_name_as_written(open.labelhead);
     open.name_state = written ? OpenTag::Name::Known : OpenTag::Name::None;
-    if (written) open.name = lowered(*written);
+    if (written) open.name = result_.name_id(lowered(*written));
   }
   if (open.name_state == OpenTag::Name::None) {
     name_not_found();
     return std::nullopt;
   }
-  return open.name;
+  return result_.name_text(open.name);
 }
 
 std::optional<std::string_view> LabelSteps::closing_name(std::string_view tag) {
@@ -139,9 +139,7 @@ void LabelSteps::push_record(RecordKind kind, OpenTag& open, std::string_view co
   RecordData record;
   record.kind = kind;
   record.attributes = attributes_of(open);
-  std::optional<std::string_view> name = name_of(open);
-  record.named = name.has_value();
-  if (name) record.set_labelname(*name);
+  record.name = name_of(open) ? open.name : 0;
   record.set_content(content);
   result_.records().push_back(record);
 }
@@ -153,9 +151,7 @@ void LabelSteps::add_text_record(OpenTag& open, std::string_view content) {
 void LabelSteps::add_link_record(OpenTag& open, std::string_view link_tag) {
   RecordData record;
   record.kind = RecordKind::Link;
-  std::optional<std::string_view> name = name_of(open);
-  record.named = name.has_value();
-  if (name) record.set_labelname(*name);
+  record.name = name_of(open) ? open.name : 0;
   record.attributes = make_attribute_set(link_tag);
   result_.records().push_back(record);
   open.link = static_cast<std::uint32_t>(result_.size() - 1);

@@ -41,7 +41,7 @@ struct OpenTag {
   std::uint32_t chain = kNoRecord;
   // An open tag's name and attributes serve every record made of it, so they
   // are worked out once.
-  std::string_view name;
+  std::uint32_t name = 0;  // its id in the result, when known and there is one
   std::uint32_t attributes = kNoSet;
   Name name_state = Name::Unknown;
   // The entry stands for the one at the same place in a caller's own stack.

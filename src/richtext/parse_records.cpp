@@ -1,6 +1,7 @@
 #include "richtext/parse_records.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -73,7 +74,7 @@ std::optional<RecordValue> ParseRecord::get(std::string_view field) const {
     return v ? std::optional<RecordValue>(*v) : std::nullopt;
   };
   auto labelname = [&]() -> std::optional<RecordValue> {
-    return d.named ? std::optional<RecordValue>(RecordValue::text(d.labelname())) : std::nullopt;
+    return d.named() ? std::optional<RecordValue>(RecordValue::text(result_->name_text(d.name))) : std::nullopt;
   };
   if (d.kind != RecordKind::Link) {
     if (field == "labelname") return labelname();
@@ -100,6 +101,18 @@ std::string ParseMessage::line() const {
 ParseResult::ParseResult() {
   // Set 0 is the empty set, shared by every tag without attributes.
   sets_.push_back(SetEntry{});
+  names_.push_back(Name{nullptr, 0});
+}
+
+std::uint32_t ParseResult::name_id(std::string_view name) {
+  const auto place = reinterpret_cast<std::uintptr_t>(name.data());
+  std::uint32_t& recent = recent_names_[((place >> 2) ^ name.size()) % recent_names_.size()];
+  if (recent != 0 && names_[recent].data == name.data() && names_[recent].size == name.size()) return recent;
+  if (names_.size() >= std::numeric_limits<std::uint32_t>::max())
+    throw std::length_error("markup text has too many tags");
+  names_.push_back(Name{name.data(), static_cast<std::uint32_t>(name.size())});
+  recent = static_cast<std::uint32_t>(names_.size() - 1);
+  return recent;
 }
 
 AttributeSet ParseResult::attribute_set(std::uint32_t index) const {

@@ -4,6 +4,7 @@
 // made of that tag. A record's fields, in order, are worked out when read.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -103,24 +104,18 @@ enum class RecordKind : std::uint8_t { Text, SelfClosing, Link };
 // as parsed texts stay below 4 GiB.
 struct RecordData {
   std::string_view content() const { return {content_data, content_size}; }
-  std::string_view labelname() const { return {name_data, name_size}; }
   void set_content(std::string_view s) {
     content_data = s.data();
     content_size = static_cast<std::uint32_t>(s.size());
   }
-  void set_labelname(std::string_view s) {
-    name_data = s.data();
-    name_size = static_cast<std::uint32_t>(s.size());
-  }
+  bool named() const { return name != 0; }
 
   const char* content_data = nullptr;  // a text record's piece; a finished link's text
-  const char* name_data = nullptr;     // when `named`
   std::uint32_t content_size = 0;
-  std::uint32_t name_size = 0;
+  std::uint32_t name = 0;        // the labelname, as ParseResult::name_text gives it; 0: none
   std::uint32_t attributes = 0;  // the tag's set; a link record's is the link tag's
   std::uint32_t around = 0;      // a link record: the set of the tag around the link
   RecordKind kind = RecordKind::Text;
-  bool named = false;
   bool finished = false;  // a link record whose text has come
   bool hidden = false;    // dropped when the parse ends
 };
@@ -191,11 +186,15 @@ class ParseResult {
   ParseMessage message(std::size_t i) const;
 
   AttributeSet attribute_set(std::uint32_t index) const;
+  std::string_view name_text(std::uint32_t id) const { return {names_[id].data, names_[id].size}; }
 
   // ---- building, for the parser
   // A copy of `text`, or of the parts joined, that lives as long as the result.
   std::string_view keep(std::string_view text) { return keep({text}); }
   std::string_view keep(std::initializer_list<std::string_view> parts);
+  // An id for a tag name whose text lives as long as the result; a name seen
+  // again at the same place keeps its id.
+  std::uint32_t name_id(std::string_view name);
   // A set made of the attributes added between begin and end, in order;
   // names may repeat, and the later value counts. Its index.
   // `most`: how many attributes the set can hold at most.
@@ -249,6 +248,12 @@ class ParseResult {
   LargeVector<SetEntry> sets_;
   RecordList records_;
   std::size_t hidden_ = 0;
+  struct Name {
+    const char* data;
+    std::uint32_t size;
+  };
+  BlockList<Name> names_;  // by id; 0 stands for none
+  std::array<std::uint32_t, 16> recent_names_{};
   BlockList<StoredMessage> messages_;
   std::vector<std::pair<std::string_view, std::string_view>> mismatches_;
   // The set being made: where it begins, and its table once it has too many
@@ -263,7 +268,7 @@ template <class F>
 void ParseRecord::for_each_field(F&& f) const {
   const RecordData& d = *data_;
   const AttributeSet attributes = own();
-  auto labelname = [&] { return RecordValue::text(d.labelname()); };
+  auto labelname = [&] { return RecordValue::text(result_->name_text(d.name)); };
   switch (d.kind) {
     case RecordKind::Text:
     case RecordKind::SelfClosing: {
@@ -272,7 +277,7 @@ void ParseRecord::for_each_field(F&& f) const {
       for (const Attribute& a : attributes.items()) {
         if (a.name() == "labelname") {
           had_name = true;
-          if (d.named) f(a.name(), labelname());
+          if (d.named()) f(a.name(), labelname());
         } else if (text && a.name() == "content") {
           had_content = true;
           f(a.name(), RecordValue::text(d.content()));
@@ -280,21 +285,21 @@ void ParseRecord::for_each_field(F&& f) const {
           f(a.name(), a.value);
         }
       }
-      if (!had_name && d.named) f(std::string_view("labelname"), labelname());
+      if (!had_name && d.named()) f(std::string_view("labelname"), labelname());
       if (text && !had_content) f(std::string_view("content"), RecordValue::text(d.content()));
       break;
     }
     case RecordKind::Link: {
       const RecordValue* link_value = attributes.find("value");
       const std::optional<RecordValue> value = d.finished ? around_value() : std::nullopt;
-      if (d.named) {
+      if (d.named()) {
         const RecordValue* own_name = attributes.find("labelname");
         f(std::string_view("labelname"), own_name ? *own_name : labelname());
       }
       bool had_url = false, had_content = false, had_value = false;
       for (const Attribute& a : attributes.items()) {
         if (a.name() == "labelname") {
-          if (!d.named) f(a.name(), a.value);
+          if (!d.named()) f(a.name(), a.value);
         } else if (a.name() == "url") {
           had_url = true;
           if (link_value) f(a.name(), *link_value);
