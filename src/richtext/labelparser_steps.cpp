@@ -123,10 +123,23 @@ std::optional<std::string_view> LabelSteps::closing_name(std::string_view tag) {
 
 std::uint32_t LabelSteps::make_attribute_set(std::string_view tag) {
   // Every attribute has its "=".
-  result_.begin_attribute_set(static_cast<std::size_t>(std::count(tag.begin(), tag.end(), '=')));
+  const auto most = static_cast<std::size_t>(std::count(tag.begin(), tag.end(), '='));
+  result_.begin_attribute_set(most);
+  if (most <= kBatch) {
+    for_each_attribute(tag, [&](std::string_view name, std::string_view raw) {
+      result_.add_attribute(Attribute(lowered(name), typed_value(raw)));
+    });
+    return result_.end_attribute_set();
+  }
+  batch_.clear();
   for_each_attribute(tag, [&](std::string_view name, std::string_view raw) {
-    result_.add_attribute(Attribute(lowered(name), typed_value(raw)));
+    batch_.emplace_back(lowered(name), typed_value(raw));
+    if (batch_.size() == kBatch) {
+      result_.add_attributes(batch_);
+      batch_.clear();
+    }
   });
+  result_.add_attributes(batch_);
   return result_.end_attribute_set();
 }
 

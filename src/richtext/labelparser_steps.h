@@ -119,6 +119,9 @@ class LabelSteps {
   ParseResult& result_;
   const PrintSink& print_;
   EarlierLink earlier_link_;
+  // A tag with many attributes hands them over in batches of this size.
+  static constexpr std::size_t kBatch = 1024;
+  std::vector<Attribute> batch_;
 };
 
 }  // namespace startline::richtext

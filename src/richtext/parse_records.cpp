@@ -162,8 +162,11 @@ void ParseResult::add_attribute(const Attribute& a) {
     if (attributes_.size() - open_begin_ > kScannedSet) grow_open_table();
     return;
   }
+  add_hashed(a, name_hash(a.name()));
+}
+
+void ParseResult::add_hashed(const Attribute& a, std::uint32_t hash) {
   std::span<const Attribute> items(attributes_.data() + open_begin_, attributes_.size() - open_begin_);
-  const std::uint32_t hash = name_hash(a.name());
   const std::size_t at = probe(open_table_, items, a.name(), hash);
   if (open_table_[at] != 0) {
     attributes_[open_begin_ + (open_table_[at] & 0xFFFF'FFFF) - 1].value = a.value;
@@ -172,6 +175,22 @@ void ParseResult::add_attribute(const Attribute& a) {
   open_table_[at] = slot_of(hash, items.size());
   attributes_.push_back(a);
   if (10 * ++open_table_used_ > 7 * open_table_.size()) grow_open_table();
+}
+
+void ParseResult::add_attributes(std::span<const Attribute> batch) {
+  std::size_t i = 0;
+  for (; i < batch.size() && open_table_.empty(); ++i) add_attribute(batch[i]);
+  if (i == batch.size()) return;
+  // The hashes first, so that each slot is fetched a little ahead of its use:
+  // a large table is mostly out of cache.
+  batch_hashes_.resize(batch.size());
+  for (std::size_t k = i; k < batch.size(); ++k) batch_hashes_[k] = name_hash(batch[k].name());
+  constexpr std::size_t kAhead = 16;
+  for (; i < batch.size(); ++i) {
+    if (i + kAhead < batch.size())
+      __builtin_prefetch(open_table_.data() + (batch_hashes_[i + kAhead] & (open_table_.size() - 1)));
+    add_hashed(batch[i], batch_hashes_[i]);
+  }
 }
 
 // A table for the set being made, at first large enough for as many names as

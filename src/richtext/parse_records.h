@@ -200,6 +200,8 @@ class ParseResult {
   // `most`: how many attributes the set can hold at most.
   void begin_attribute_set(std::size_t most);
   void add_attribute(const Attribute& a);
+  // The same for each in turn, faster for many.
+  void add_attributes(std::span<const Attribute> batch);
   std::uint32_t end_attribute_set();
   RecordList& records() { return records_; }
   void add_message(const ParseMessage& m);
@@ -210,6 +212,7 @@ class ParseResult {
 
  private:
   void grow_open_table();
+  void add_hashed(const Attribute& a, std::uint32_t hash);
 
   struct StoredMessage {
     std::size_t records_before = 0;
@@ -262,6 +265,7 @@ class ParseResult {
   LargeVector<std::uint64_t> open_table_;
   std::size_t open_table_used_ = 0;
   std::size_t open_most_ = 0;
+  std::vector<std::uint32_t> batch_hashes_;
 };
 
 template <class F>
