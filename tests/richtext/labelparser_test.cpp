@@ -318,23 +318,26 @@ TEST(ParseResults, OutliveTheirText) {
 }
 
 // A tag with many attributes, some given twice, reads the same by name as in
-// order.
+// order: each name once, where it first stands, with the value given last.
 TEST(ParseResults, ManyAttributesReadByName) {
-  std::string tag = "<FONT";
-  for (int i = 0; i < 100; ++i) tag += " a" + std::to_string(i % 60) + "=" + std::to_string(i);
-  ParseResult result = parse(tag + ">x<BR>y</FONT>");
-  ASSERT_EQ(result.size(), 3u);
-  std::vector<std::string> names;
-  result[2].for_each_field([&](std::string_view name, const RecordValue& value) {
-    names.emplace_back(name);
-    EXPECT_EQ(result[2].get(name), value) << name;
-  });
-  ASSERT_EQ(names.size(), 62u);
-  EXPECT_EQ(names[59], "a59");
-  EXPECT_EQ(names[61], "content");
-  EXPECT_EQ(result[2].get("a7")->as_number(), 67.0);
-  EXPECT_EQ(result[2].get("a59")->as_number(), 59.0);
-  EXPECT_FALSE(result[2].get("a60"));
+  for (int given : {100, 3000}) {
+    const int names = given * 6 / 10;
+    std::string tag = "<FONT";
+    for (int i = 0; i < given; ++i) tag += " a" + std::to_string(i % names) + "=" + std::to_string(i);
+    ParseResult result = parse(tag + ">x<BR>y</FONT>");
+    ASSERT_EQ(result.size(), 3u) << given;
+    std::vector<std::string> fields;
+    result[2].for_each_field([&](std::string_view name, const RecordValue& value) {
+      fields.emplace_back(name);
+      EXPECT_EQ(result[2].get(name), value) << name;
+    });
+    ASSERT_EQ(fields.size(), static_cast<std::size_t>(names + 2)) << given;
+    EXPECT_EQ(fields[names - 1], "a" + std::to_string(names - 1)) << given;
+    EXPECT_EQ(fields[names + 1], "content") << given;
+    EXPECT_EQ(result[2].get("a7")->as_number(), names + 7.0) << given;
+    EXPECT_EQ(result[2].get("a" + std::to_string(names - 1))->as_number(), names - 1.0) << given;
+    EXPECT_FALSE(result[2].get("a" + std::to_string(names))) << given;
+  }
 }
 
 TEST(ParseScale, LongRunsOfBracketsParse) {
