@@ -126,7 +126,8 @@ ui::RichElementPtr text_element(ui::RichText& w, const Value& record, int tag, c
 
 ui::RichElementPtr image_element(const Value& record, int tag) {
   // Only 1 names a sprite-sheet frame; any other TEXTYPE is a separate file.
-  auto type = number_form(record.get(Value("textype"))) == 1.0 ? ui::TextureType::SpriteFrame : ui::TextureType::LocalFile;
+  auto type =
+      number_form(record.get(Value("textype"))) == 1.0 ? ui::TextureType::SpriteFrame : ui::TextureType::LocalFile;
   return ui::RichElementImage::create(tag, ui::kWhite, 255, text_form(record.get(Value("img"))),
                                       text_form(record.get(Value("value"))), type);
 }
