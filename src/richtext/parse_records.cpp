@@ -126,7 +126,7 @@ std::string_view ParseResult::keep(std::initializer_list<std::string_view> parts
   std::size_t total = 0;
   for (std::string_view part : parts) total += part.size();
   if (total == 0) return {};
-  if (total > block_size_ - block_used_) {
+  if (blocks_.list.empty() || total > block_size_ - block_used_) {
     // A large text gets a block of its own; small ones share.
     std::size_t size = std::max(kBlockSize, total);
     blocks_.list.push_back(TextBlock{static_cast<char*>(detail::allocate_large(size)), size});

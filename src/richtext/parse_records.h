@@ -220,8 +220,8 @@ class ParseResult {
     MessageKind kind = MessageKind::NameNotFound;
   };
   struct SetEntry {
-    std::size_t begin = 0, count = 0;      // into attributes_
-    std::size_t table = 0;  // 1 + its index in tables_; 0: none
+    std::size_t begin = 0, count = 0;  // into attributes_
+    std::size_t table = 0;             // 1 + its index in tables_; 0: none
   };
 
   // Kept texts live in blocks that never move.
