@@ -1,6 +1,6 @@
 // Markup parser throughput on ordinary game markup, and how its time grows on
 // adversarial inputs: the time for 10 MB over the time for 1 MB should stay
-// near 10.
+// near 10, as the parser is linear in time and memory on every input.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -69,6 +69,17 @@ std::string repeat(const std::string& unit, std::size_t size) {
   return out;
 }
 
+// One tag with many attributes over as many pieces of text, each piece a
+// record of that tag.
+std::string attribute_sharing(std::size_t size) {
+  std::string out = "<COLOR";
+  std::size_t count = 0;
+  while (out.size() < size / 2) out += " a" + std::to_string(count++) + "=1";
+  out += ">";
+  for (std::size_t i = 0; i < count; ++i) out += "x<BR>";
+  return out + "</COLOR>";
+}
+
 const Adversary kAdversaries[] = {
     {"lone_less_than", [](std::size_t n) { return std::string(n, '<'); }},
     {"nested_brackets", [](std::size_t n) { return std::string(n / 2, '<') + std::string(n / 2, '>'); }},
@@ -78,6 +89,8 @@ const Adversary kAdversaries[] = {
     {"line_breaks", [](std::size_t n) { return repeat("x<BR>", n); }},
     {"one_long_tag", [](std::size_t n) { return "<COLOR " + repeat("a=b ", n) + ">x</COLOR>"; }},
     {"less_than_then_tags", [](std::size_t n) { return std::string(n / 2, '<') + repeat("<BR>", n / 2); }},
+    {"unpaired_then_pair", [](std::size_t n) { return repeat("<<>", n); }},
+    {"attribute_sharing", attribute_sharing},
 };
 
 void BM_GameMarkup(benchmark::State& state) {

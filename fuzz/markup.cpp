@@ -8,19 +8,27 @@
 #include "richtext/labelparser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using startline::richtext::RecordValue;
   std::string_view text(reinterpret_cast<const char*>(data), size);
+  std::size_t printed = 0;
+  auto result = startline::richtext::parse(text, [&](std::string_view) { ++printed; });
+  if (printed != result.message_count()) std::abort();
   std::size_t last_place = 0;
-  auto records = startline::richtext::parse_placing_lines(text, [&](std::size_t before, std::string_view) {
-    if (before < last_place) std::abort();
-    last_place = before;
-  });
-  if (last_place > records.size()) std::abort();
-  for (const auto& record : records) {
-    if (!record) std::abort();
-    startline::script::Value content = record->get("content");
-    if (content.is_string() && text.find(content.as_string()) == std::string_view::npos) std::abort();
-    startline::script::Value name = record->get("labelname");
-    if (!name.is_nil() && (!name.is_string() || name.as_string().empty())) std::abort();
+  for (std::size_t i = 0; i < result.message_count(); ++i) {
+    auto message = result.message(i);
+    if (message.records_before < last_place || message.records_before > result.size()) std::abort();
+    last_place = message.records_before;
+  }
+  for (std::size_t i = 0; i < result.size(); ++i) {
+    auto record = result[i];
+    std::optional<RecordValue> content = record.get("content");
+    if (content && content->is_text() && text.find(content->as_text()) == std::string_view::npos) std::abort();
+    std::optional<RecordValue> name = record.get("labelname");
+    if (name && (!name->is_text() || name->as_text().empty())) std::abort();
+    // What a lookup gives and what the fields in order give agree.
+    record.for_each_field([&](std::string_view field, const RecordValue& value) {
+      if (record.get(field) != value) std::abort();
+    });
   }
   return 0;
 }

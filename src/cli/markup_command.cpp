@@ -1,7 +1,6 @@
 // startline markup parse: the parse records of a markup text as JSON lines,
 // one record a line in record order, with the parser's error lines where they
 // fell among the records.
-#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -11,45 +10,36 @@
 #include <sstream>
 #include <string>
 #include <utility>
-#include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "cli/command.h"
+#include "cli/json_text.h"
 #include "richtext/labelparser.h"
 
 namespace startline::cli {
 namespace {
 
-using script::Value;
+using richtext::RecordValue;
 
-std::string json_text(const std::string& s) {
-  // Markup is bytes; anything that is not UTF-8 shows as U+FFFD.
-  return nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-std::string json_value(const Value& v) {
-  if (v.is_string()) return json_text(v.as_string());
-  if (v.is_boolean()) return v.as_boolean() ? "true" : "false";
-  if (v.is_number()) {
-    double d = v.as_number();
-    if (std::isinf(d)) return d > 0 ? "1e999" : "-1e999";  // reads back as infinity
-    if (v.is_integer()) return script::number_to_text(v.as_number_value());
-    return nlohmann::json(d).dump();
+void append_value(std::string& out, const RecordValue& v) {
+  switch (v.kind()) {
+    case RecordValue::Kind::Text: append_json_string(out, v.as_text()); break;
+    case RecordValue::Kind::Number: append_json_number(out, v.as_number()); break;
+    case RecordValue::Kind::Boolean: out += v.as_boolean() ? "true" : "false"; break;
   }
-  return "null";
 }
 
-std::string record_json(const richtext::ParseRecord& record) {
-  std::string out = "{";
-  record->for_each([&](const Value& key, const Value& value) {
-    if (out.size() > 1) out += ",";
-    out += json_text(key.to_text());
-    out += ":";
-    out += json_value(value);
+// Every field of the record, its tag's attributes included.
+void append_record(std::string& out, const richtext::ParseRecord& record) {
+  out += '{';
+  bool first = true;
+  record.for_each_field([&](std::string_view name, const RecordValue& value) {
+    if (!first) out += ',';
+    first = false;
+    append_json_string(out, name);
+    out += ':';
+    append_value(out, value);
   });
-  out += "}";
-  return out;
+  out += '}';
 }
 
 std::optional<std::string> read_all(std::istream& in) {
@@ -59,28 +49,47 @@ std::optional<std::string> read_all(std::istream& in) {
   return std::move(buf).str();
 }
 
-int run_parse(const std::string& text) {
-  std::vector<std::pair<std::size_t, std::string>> lines;
-  auto records = richtext::parse_placing_lines(
-      text, [&](std::size_t before, std::string_view line) { lines.emplace_back(before, std::string(line)); });
-  std::size_t next_line = 0;
-  auto lines_up_to = [&](std::size_t records_before) {
-    for (; next_line < lines.size() && lines[next_line].first <= records_before; ++next_line)
-      std::cout << lines[next_line].second << '\n';
+int run_parse(std::string_view text) {
+  const richtext::ParseResult result = richtext::parse(text);
+  constexpr std::size_t kFlushAt = 1 << 16;
+  std::string out;
+  out.reserve(2 * kFlushAt);
+  bool written = true;
+  auto flush = [&] {
+    written = written && std::fwrite(out.data(), 1, out.size(), stdout) == out.size();
+    out.clear();
   };
-  for (std::size_t i = 0; i < records.size(); ++i) {
+  std::size_t next_message = 0;
+  auto lines_up_to = [&](std::size_t records_before) {
+    for (; next_message < result.message_count(); ++next_message) {
+      richtext::ParseMessage message = result.message(next_message);
+      if (message.records_before > records_before) break;
+      out.append(message.line()).append("\n");
+    }
+  };
+  for (std::size_t i = 0; i < result.size(); ++i) {
     lines_up_to(i);
-    std::cout << record_json(records[i]) << '\n';
+    append_record(out, result[i]);
+    out += '\n';
+    if (out.size() >= kFlushAt) flush();
   }
-  lines_up_to(records.size());
-  std::cout.flush();
-  return std::cout ? 0 : 1;
+  lines_up_to(result.size());
+  flush();
+  if (!written || std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "startline markup parse: cannot write the records\n");
+    return 1;
+  }
+  return 0;
 }
 
 CommandRegistrar markup_command("markup", [](CLI::App& app, int& exit_code) {
   auto* markup = app.add_subcommand("markup", "The rich-text markup language");
   markup->require_subcommand(1);
-  auto* cmd = markup->add_subcommand("parse", "Print the parse records of a markup text as JSON lines");
+  auto* cmd = markup->add_subcommand(
+      "parse",
+      "Print the parse records of a markup text as JSON lines, one record a line in record order, with the "
+      "parser's error lines where they fell. Each line holds every field of its record, so the attributes of a "
+      "tag are repeated on the line of every record made of it");
   struct Args {
     std::optional<std::string> text;
     std::string file;

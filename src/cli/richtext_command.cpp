@@ -1,6 +1,5 @@
 // startline richtext: fills a rich-text widget from markup through the widget
 // extension and prints its elements as JSON lines, one element a line.
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -9,9 +8,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "cli/command.h"
+#include "cli/json_text.h"
 #include "platform/engine/runtime.h"
 #include "platform/script/error.h"
 #include "platform/ui/armature.h"
@@ -22,55 +20,74 @@
 namespace startline::cli {
 namespace {
 
-using nlohmann::ordered_json;
 using script::Value;
 
-// Whole numbers print as integers (255, not 255.0).
-ordered_json number(double d) {
-  if (std::isfinite(d) && std::floor(d) == d && std::fabs(d) < 1e15) return static_cast<long long>(d);
-  return d;
-}
+// One JSON object, its fields in the order written.
+class JsonObject {
+ public:
+  JsonObject& text(std::string_view key, std::string_view value) {
+    append_json_string(key_(key), value);
+    return *this;
+  }
+  JsonObject& number(std::string_view key, double value) {
+    append_json_number(key_(key), value);
+    return *this;
+  }
+  JsonObject& channels(std::string_view key, const ui::Color3& c) {
+    std::string& out = key_(key);
+    out += '[';
+    append_json_number(out, c.r);
+    out += ',';
+    append_json_number(out, c.g);
+    out += ',';
+    append_json_number(out, c.b);
+    out += ']';
+    return *this;
+  }
+  std::string done() && { return std::move(out_) + "}"; }
 
-ordered_json channels(const ui::Color3& c) { return ordered_json::array({number(c.r), number(c.g), number(c.b)}); }
+ private:
+  std::string& key_(std::string_view key) {
+    out_ += out_.size() > 1 ? "," : "";
+    append_json_string(out_, key);
+    out_ += ':';
+    return out_;
+  }
+  std::string out_ = "{";
+};
 
-ordered_json element_json(const ui::RichElement& e) {
-  ordered_json j;
-  j["kind"] = ui::element_kind_name(e.element_kind());
-  j["tag"] = e.tag();
-  j["color"] = channels(e.color());
-  j["opacity"] = e.opacity();
+std::string element_json(const ui::RichElement& e) {
+  JsonObject j;
+  j.text("kind", ui::element_kind_name(e.element_kind()))
+      .number("tag", e.tag())
+      .channels("color", e.color())
+      .number("opacity", e.opacity());
   switch (e.element_kind()) {
     case ui::ElementKind::Text: {
       const auto& t = static_cast<const ui::RichElementText&>(e);
-      j["text"] = t.text();
-      j["font"] = t.font();
-      j["size"] = number(t.font_size());
-      j["style"] = ui::text_style_name(t.style());
-      if (t.style() == ui::TextStyle::Link) j["url"] = t.url();
-      if (t.style() == ui::TextStyle::Outline) {
-        j["outline_color"] = channels(t.outline_color());
-        j["outline_size"] = number(t.outline_size());
-      }
+      j.text("text", t.text()).text("font", t.font()).number("size", t.font_size());
+      j.text("style", ui::text_style_name(t.style()));
+      if (t.style() == ui::TextStyle::Link) j.text("url", t.url());
+      if (t.style() == ui::TextStyle::Outline)
+        j.channels("outline_color", t.outline_color()).number("outline_size", t.outline_size());
       break;
     }
     case ui::ElementKind::Image: {
       const auto& i = static_cast<const ui::RichElementImage&>(e);
-      j["image"] = i.image_path();
-      j["url"] = i.url();
-      j["texture_type"] = static_cast<int>(i.texture_type());
+      j.text("image", i.image_path()).text("url", i.url()).number("texture_type", static_cast<int>(i.texture_type()));
       break;
     }
     case ui::ElementKind::CustomNode: {
       const auto& c = static_cast<const ui::RichElementCustomNode&>(e);
       if (auto armature = std::dynamic_pointer_cast<ui::Armature>(c.node())) {
-        j["armature"] = armature->armature_name();
-        if (!armature->animation().empty()) j["animation"] = armature->animation();
+        j.text("armature", armature->armature_name());
+        if (!armature->animation().empty()) j.text("animation", armature->animation());
       }
       break;
     }
     case ui::ElementKind::NewLine: break;
   }
-  return j;
+  return std::move(j).done();
 }
 
 // "RRGGBB", exactly six hexadecimal digits.
@@ -136,11 +153,15 @@ int run(const Args& a, bool size_given) {
                       color ? ui::color_value(*color) : Value()});
     for (const auto& more : a.add) host.call_method(self, "addText", {Value(more)});
     for (const auto& e : widget->rich_elements()) {
-      std::string line = element_json(*e).dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+      std::string line = element_json(*e);
       std::printf("%s\n", line.c_str());
     }
   } catch (const script::ScriptError& e) {
     std::fprintf(stderr, "startline richtext: %s\n", e.what());
+    return 1;
+  }
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "startline richtext: cannot write the elements\n");
     return 1;
   }
   return 0;

@@ -3,12 +3,10 @@
 // break, in text order. It keeps no state between calls.
 #pragma once
 
-#include <cstddef>
 #include <functional>
 #include <string_view>
-#include <vector>
 
-#include "platform/script/value.h"
+#include "richtext/parse_records.h"
 
 namespace startline::script {
 class Host;
@@ -16,18 +14,8 @@ class Host;
 
 namespace startline::richtext {
 
-// One parse record: a map from field name to a text, a number or a boolean,
-// in the order the fields were set. Fields: `labelname` (absent for a tag
-// without a name), `content`, the tag's attributes under their lower-cased
-// names, and `url` for links. Numbers are doubles; whole ones carry the
-// integer mark so that they print without a point.
-using ParseRecord = script::TablePtr;
-
 // Receives each error line the parser prints, without a line break.
 using PrintSink = std::function<void(std::string_view line)>;
-// Also told how many records had been made when the line was printed, so that
-// a caller can show each line where it fell among the records.
-using PlacedPrintSink = std::function<void(std::size_t records_before, std::string_view line)>;
 
 inline constexpr std::string_view LABEL_DIV_BEGIN = "<COLOR>";
 inline constexpr std::string_view LABEL_DIV_END = "</COLOR>";
@@ -36,13 +24,14 @@ inline constexpr std::string_view LABEL_DIV_END = "</COLOR>";
 inline constexpr std::string_view kLabelparserModule = "framework/extends/labelparser";
 
 // Parses markup. Malformed markup costs text and prints error lines through
-// `print`; the records made are always returned. Cost is linear in the text
-// (plus the size of the records themselves).
-std::vector<ParseRecord> parse(std::string_view text, const PrintSink& print);
-std::vector<ParseRecord> parse_placing_lines(std::string_view text, const PlacedPrintSink& print);
+// `print` as they arise; the result holds the records made and the lines with
+// their places among them. Time and memory are linear in the text.
+ParseResult parse(std::string_view text, const PrintSink& print = {});
 
 // Installs the native module `labelparser` into a host: its table of script
 // functions (`parse` and the exposed steps), printing through Host::print.
+// Its `parse` gives records that read like tables of fields but share their
+// tags' attributes.
 void register_labelparser(script::Host& host);
 
 }  // namespace startline::richtext

@@ -3,12 +3,14 @@
 // a stack entry is a table {labelhead = TAG, endindex = POSITION}.
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/script/host.h"
 #include "richtext/labelparser.h"
 #include "richtext/labelparser_steps.h"
+#include "richtext/labelparser_tags.h"
 
 namespace startline::richtext {
 
@@ -16,6 +18,7 @@ namespace {
 
 using script::Host;
 using script::Table;
+using script::TablePtr;
 using script::Value;
 using Args = std::span<const Value>;
 
@@ -55,9 +58,30 @@ PrintSink host_print(const Host& host) {
   return [&host](std::string_view line) { host.print(line); };
 }
 
-Value records_list(const std::vector<ParseRecord>& records) {
+// A parse record as scripts see it: its fields read like a table's, while its
+// tag's attributes stay shared with the other records of that tag.
+class RecordObject : public script::Object {
+ public:
+  RecordObject(std::shared_ptr<const ParseResult> result, std::size_t index)
+      : result_(std::move(result)), index_(index) {}
+  const char* kind() const override { return "parse record"; }
+  Value field(const std::string& name) const override {
+    std::optional<RecordValue> v = (*result_)[index_].get(name);
+    return v ? script_value(*v) : Value();
+  }
+
+ private:
+  std::shared_ptr<const ParseResult> result_;
+  std::size_t index_;
+};
+
+Value records_list(ParseResult parsed) {
+  auto result = std::make_shared<const ParseResult>(std::move(parsed));
   auto list = Table::make();
-  for (const ParseRecord& record : records) list->push(Value(record));
+  std::vector<Value> items;
+  items.reserve(result->size());
+  for (std::size_t i = 0; i < result->size(); ++i) items.emplace_back(std::make_shared<RecordObject>(result, i));
+  list->set_sequence(1, items);
   return Value(list);
 }
 
@@ -65,7 +89,9 @@ Value records_list(const std::vector<ParseRecord>& records) {
 // step and written back afterwards. Entries that stay keep their identity.
 class ScriptState {
  public:
-  ScriptState(const Host& host, Table& stack, Table& records, const char* fn)
+  // `closing_link`: the step handles a closing link tag, which completes the
+  // last record of the list when that is a table.
+  ScriptState(const Host& host, Table& stack, Table& records, const char* fn, bool closing_link)
       : stack_table_(stack), records_table_(records) {
     std::size_t depth = stack.length();
     heads_.reserve(depth);
@@ -79,27 +105,35 @@ class ScriptState {
       heads_.push_back(head.to_text());
       double e = std::floor(end.as_number());
       stack_.emplace_back(heads_.back(), e < 0 ? 0 : static_cast<std::size_t>(std::min(e, 1e15)));
-      stack_.back().origin = i;
+      stack_.back().given = true;
     }
-    for (const Value& record : records.list()) records_.push_back(record.is_table() ? record.table_ptr() : nullptr);
-    known_records_ = records_.size();
-    // Without state of its own between steps, a closing link tag completes
-    // the last record appended.
-    if (!stack_.empty() && !records_.empty() && records_.back()) stack_.back().link = records_.size() - 1;
+    std::size_t known = records.length();
+    Value last = known == 0 ? Value() : records.get(Value(static_cast<long>(known)));
+    if (closing_link && !stack_.empty() && last.is_table()) {
+      last_record_ = last.table_ptr();
+      stack_.back().link = OpenTag::kEarlierRecord;
+    }
   }
 
-  std::vector<OpenTag>& stack() { return stack_; }
-  std::vector<ParseRecord>& records() { return records_; }
+  OpenTagStack& stack() { return stack_; }
+  ParseResult& made() { return made_; }
+  LabelSteps::EarlierLink earlier_link() {
+    return [this](std::string_view content, std::optional<RecordValue> value) {
+      last_record_->set("content", Value(content));
+      last_record_->set("value", value ? script_value(*value) : Value());
+    };
+  }
 
   void write_back() {
     std::size_t old_depth = stack_table_.length();
     for (std::size_t i = 0; i < stack_.size(); ++i) {
       const OpenTag& open = stack_[i];
       Value endindex = Value::integer(static_cast<double>(open.resume));
-      if (open.origin) {
-        Value entry = stack_table_.get(Value(static_cast<long>(*open.origin + 1)));
+      // Steps push and pop at the top only, so a given entry that stays is
+      // still at its place.
+      if (open.given) {
+        Value entry = stack_table_.get(Value(static_cast<long>(i + 1)));
         if (!(entry.get(Value("endindex")) == endindex)) entry.as_table().set("endindex", endindex);
-        if (*open.origin != i) stack_table_.set(Value(static_cast<long>(i + 1)), entry);
       } else {
         auto entry = Table::make();
         entry->set("labelhead", Value(open.labelhead));
@@ -108,16 +142,17 @@ class ScriptState {
       }
     }
     for (std::size_t i = old_depth; i > stack_.size(); --i) stack_table_.set(Value(static_cast<long>(i)), Value());
-    for (std::size_t i = known_records_; i < records_.size(); ++i) records_table_.push(Value(records_[i]));
+    made_.drop_hidden();
+    for (std::size_t i = 0; i < made_.size(); ++i) records_table_.push(Value(record_table(made_[i])));
   }
 
  private:
   Table& stack_table_;
   Table& records_table_;
   std::vector<std::string> heads_;
-  std::vector<OpenTag> stack_;
-  std::vector<ParseRecord> records_;
-  std::size_t known_records_ = 0;
+  OpenTagStack stack_;
+  ParseResult made_;
+  TablePtr last_record_;
 };
 
 enum class Step { Head, Tail, SelfClosing };
@@ -134,9 +169,9 @@ Value dispose(Host& host, Args args, Step step, const char* fn) {
   std::size_t first0 = first == 0 ? 0 : first - 1;
   std::size_t last0 = last == 0 ? static_cast<std::size_t>(-1) : last - 1;
 
-  ScriptState state(host, stack, records, fn);
+  ScriptState state(host, stack, records, fn, step == Step::Tail && is_link_tag(tag));
   PrintSink print = host_print(host);
-  LabelSteps steps(text, state.stack(), state.records(), print);
+  LabelSteps steps(text, state.stack(), state.made(), print, state.earlier_link());
   switch (step) {
     case Step::Head: steps.dispose_label_head(tag, first0, last0); break;
     case Step::Tail: steps.dispose_label_tail(tag, first0, last0, self_closing); break;
@@ -169,7 +204,7 @@ Value make_module() {
     std::string tag = text_arg(host, args, 0, "parseLabelWithContent");
     Value content = arg(args, 1);
     std::string text = content.is_nil() ? std::string() : text_arg(host, args, 1, "parseLabelWithContent");
-    ParseRecord record = parse_label_with_content(tag, text, arg(args, 2).truthy(), host_print(host));
+    TablePtr record = parse_label_with_content(tag, text, arg(args, 2).truthy(), host_print(host));
     return record ? Value(record) : Value();
   });
   add("parseLabelname", [](Host& host, Args args) {

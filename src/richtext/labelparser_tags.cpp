@@ -1,62 +1,28 @@
 #include "richtext/labelparser_tags.h"
 
+#include <bit>
 #include <charconv>
-#include <cmath>
-#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace startline::richtext {
 
 namespace {
 
-bool is_alnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_word(char c) { return is_alnum(c) || c == '_'; }
+using detail::is_alnum;
+
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-// An attribute value runs up to whitespace or ">".
-bool ends_value(char c) { return is_space(c) || c == '>'; }
+bool is_hex_digit(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// The index type only narrows memory for texts that fit it.
-template <class Index>
-std::vector<TagSpan> balanced_runs(std::string_view text) {
-  std::vector<TagSpan> runs;
-  std::vector<Index> open;  // positions of "<" not balanced yet
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '<') {
-      open.push_back(static_cast<Index>(i));
-    } else if (text[i] == '>' && !open.empty()) {
-      std::size_t first = open.back();
-      open.pop_back();
-      // Runs found earlier that start after `first` lie inside this one.
-      while (!runs.empty() && runs.back().first > first) runs.pop_back();
-      runs.push_back({first, i});
-    }
-  }
-  return runs;
-}
-
+// A "0x" hexadecimal integer, rounded once to the nearest double.
 std::optional<double> hex_integer(std::string_view s) {
   if (s.size() < 3 || s[0] != '0' || s[1] != 'x') return std::nullopt;
+  for (char c : s.substr(2))
+    if (!is_hex_digit(c)) return std::nullopt;
   double v = 0;
-  for (char c : s.substr(2)) {
-    int d = hex_digit(c);
-    if (d < 0) return std::nullopt;
-    v = v * 16 + d;
-  }
+  auto [end, ec] = std::from_chars(s.data() + 2, s.data() + s.size(), v, std::chars_format::hex);
+  if (ec == std::errc::result_out_of_range) return std::numeric_limits<double>::infinity();
+  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
   return v;
 }
 
@@ -111,74 +77,176 @@ std::optional<double> decimal_numeral(std::string_view s) {
   return negative ? -v : v;
 }
 
-script::Value number_value(double v) {
-  // Whole numbers print without a point, as the module language shows them.
-  if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e14) return script::Value::integer(v);
-  return script::Value(v);
-}
+bool contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
 
 }  // namespace
 
-std::vector<TagSpan> find_tags(std::string_view text) {
-  if (text.size() <= std::numeric_limits<std::uint32_t>::max()) return balanced_runs<std::uint32_t>(text);
-  return balanced_runs<std::size_t>(text);
+TagScanner TagScanner::over(std::string_view same_bytes) const {
+  TagScanner copy = *this;
+  copy.text_ = same_bytes;
+  return copy;
 }
 
-TagClass classify_tag(std::string_view tag) {
-  if (tag.starts_with("</")) return TagClass::Closing;
-  if (tag.ends_with("/>")) return TagClass::SelfClosing;
-  if (tag.find("RICHBTN") != std::string_view::npos || tag.find("FACEGIF") != std::string_view::npos ||
-      tag.find("<BR>") != std::string_view::npos)
-    return TagClass::SelfClosing;
-  return TagClass::Opening;
+std::size_t TagScanner::balance_from(std::size_t first) const {
+  std::size_t depth = 0;
+  const char* p = text_.data();
+  for (std::size_t i = first, n = text_.size(); i < n; ++i) {
+    const char c = p[i];
+    if (c == '<') ++depth;
+    else if (c == '>' && --depth == 0) return i;
+  }
+  return kNone;
 }
 
-bool is_link_tag(std::string_view tag) { return tag.find("HREF") != std::string_view::npos; }
+void TagScanner::mark_paired() {
+  marked_ = true;
+  paired_.assign(text_.size() / 64 + 1, 0);
+  std::size_t closers = 0;
+  for (std::size_t i = text_.size(); i-- > 0;) {
+    const char c = text_[i];
+    if (c == '>') {
+      ++closers;
+    } else if (c == '<' && closers > 0) {
+      --closers;
+      paired_[i / 64] |= std::uint64_t{1} << (i % 64);
+    }
+  }
+}
 
-std::optional<std::string> tag_name(std::string_view tag) {
+std::size_t TagScanner::next_paired(std::size_t from) const {
+  std::size_t word = from / 64;
+  if (word >= paired_.size()) return kNone;
+  std::uint64_t bits = paired_[word] & (~std::uint64_t{0} << (from % 64));
+  while (bits == 0) {
+    if (++word == paired_.size()) return kNone;
+    bits = paired_[word];
+  }
+  return word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+}
+
+std::optional<TagSpan> TagScanner::next(std::size_t from) {
+  while (!marked_ && from < text_.size()) {
+    const void* hit = std::memchr(text_.data() + from, '<', text_.size() - from);
+    if (!hit) return std::nullopt;
+    const std::size_t first = static_cast<std::size_t>(static_cast<const char*>(hit) - text_.data());
+    const std::size_t last = balance_from(first);
+    if (last != kNone) return TagSpan{first, last};
+    mark_paired();
+    from = first + 1;
+  }
+  if (!marked_) return std::nullopt;
+  const std::size_t first = next_paired(from);
+  if (first == kNone) return std::nullopt;
+  return TagSpan{first, balance_from(first)};
+}
+
+std::optional<TagSpan> TagScanner::leading() {
+  if (text_.empty() || text_[0] != '<') return std::nullopt;
+  std::optional<TagSpan> first = next(0);
+  if (!first || first->first != 0) return std::nullopt;
+  return first;
+}
+
+std::optional<TagSpan> TagScanner::trailing() const {
+  if (text_.empty() || text_.back() != '>') return std::nullopt;
+  std::size_t depth = 0;
+  for (std::size_t i = text_.size(); i-- > 0;) {
+    const char c = text_[i];
+    if (c == '>') ++depth;
+    else if (c == '<' && --depth == 0) return TagSpan{i, text_.size() - 1};
+  }
+  return std::nullopt;
+}
+
+TagFacts tag_facts(std::string_view tag) {
+  bool named_self_closing = false, link = false;
+  const char* p = tag.data();
+  const std::size_t n = tag.size();
+  auto at = [&](std::size_t i, std::string_view word) {
+    return n - i >= word.size() && std::memcmp(p + i, word.data(), word.size()) == 0;
+  };
+  for (std::size_t i = 0; i < n && !(named_self_closing && link); ++i) {
+    switch (p[i]) {
+      case 'R': named_self_closing = named_self_closing || at(i, "RICHBTN"); break;
+      case 'F': named_self_closing = named_self_closing || at(i, "FACEGIF"); break;
+      case '<': named_self_closing = named_self_closing || at(i, "<BR>"); break;
+      case 'H': link = link || at(i, "HREF"); break;
+      default: break;
+    }
+  }
+  TagFacts facts;
+  facts.link = link;
+  if (tag.starts_with("</")) facts.kind = TagClass::Closing;
+  else if (tag.ends_with("/>") || named_self_closing) facts.kind = TagClass::SelfClosing;
+  return facts;
+}
+
+bool is_link_tag(std::string_view tag) { return contains(tag, "HREF"); }
+
+std::optional<std::string_view> tag_name_as_written(std::string_view tag) {
   std::size_t i = 0;
   while (i < tag.size() && !is_alnum(tag[i])) ++i;
   if (i == tag.size()) return std::nullopt;
   std::size_t j = i;
   while (j < tag.size() && is_alnum(tag[j])) ++j;
-  return lower(tag.substr(i, j - i));
+  return tag.substr(i, j - i);
 }
 
-script::Value typed_value(std::string_view raw) {
-  std::size_t open_quote = raw.find_first_of("\"'");
-  std::size_t close_quote = raw.find_last_of("\"'");
-  if (open_quote != std::string_view::npos && close_quote >= open_quote + 2)
-    return script::Value(raw.substr(open_quote + 1, close_quote - open_quote - 1));
-  std::string folded = lower(raw);
-  if (folded == "true") return script::Value(true);
-  if (folded == "false") return script::Value(false);
-  if (auto v = hex_integer(raw)) return number_value(*v);
-  if (auto v = decimal_numeral(raw)) return number_value(*v);
-  return script::Value(raw);
+std::optional<std::string> tag_name(std::string_view tag) {
+  std::optional<std::string_view> name = tag_name_as_written(tag);
+  if (!name) return std::nullopt;
+  return lower(*name);
 }
 
-void insert_attributes(script::Table& into, std::string_view tag) {
-  const std::size_t n = tag.size();
-  std::size_t i = 0;
-  while (i < n) {
-    if (!is_word(tag[i])) {
-      ++i;
-      continue;
+bool has_capitals(std::string_view s) {
+  for (char c : s)
+    if (c >= 'A' && c <= 'Z') return true;
+  return false;
+}
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+std::optional<std::string_view> common_lower(std::string_view name) {
+  static constexpr std::string_view kCommon[] = {"color", "font",  "br",  "richbtn", "facegif", "href",
+                                                 "value", "size",  "name", "img",    "textype", "frame"};
+  if (name.empty() || name.size() > 7) return std::nullopt;
+  const char first = static_cast<char>(name[0] | 0x20);
+  for (std::string_view common : kCommon) {
+    if (common.size() != name.size() || common[0] != first) continue;
+    bool same = true;
+    for (std::size_t i = 1; i < name.size() && same; ++i) {
+      char c = name[i];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      same = c == common[i];
     }
-    // A name is a whole run of word characters: a match cannot start inside
-    // a run that failed to match from its beginning.
-    std::size_t name_end = i;
-    while (name_end < n && is_word(tag[name_end])) ++name_end;
-    if (name_end + 1 < n && tag[name_end] == '=' && !ends_value(tag[name_end + 1])) {
-      std::size_t value_end = name_end + 1;
-      while (value_end < n && !ends_value(tag[value_end])) ++value_end;
-      into.set(script::Value(lower(tag.substr(i, name_end - i))),
-               typed_value(tag.substr(name_end + 1, value_end - name_end - 1)));
-      i = value_end;
-    } else {
-      i = name_end;
+    if (same) return common;
+  }
+  return std::nullopt;
+}
+
+RecordValue typed_value(std::string_view raw) {
+  std::size_t open_quote = std::string_view::npos, close_quote = 0;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '"' || raw[i] == '\'') {
+      if (open_quote == std::string_view::npos) open_quote = i;
+      close_quote = i;
     }
   }
+  if (open_quote != std::string_view::npos && close_quote >= open_quote + 2)
+    return RecordValue::text(raw.substr(open_quote + 1, close_quote - open_quote - 1));
+  if (raw.size() == 4 || raw.size() == 5) {
+    std::string folded = lower(raw);
+    if (folded == "true") return RecordValue::boolean(true);
+    if (folded == "false") return RecordValue::boolean(false);
+  }
+  if (auto v = hex_integer(raw)) return RecordValue::number(*v);
+  if (auto v = decimal_numeral(raw)) return RecordValue::number(*v);
+  return RecordValue::text(raw);
 }
 
 }  // namespace startline::richtext

@@ -1,26 +1,33 @@
 #include "richtext/record_values.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace startline::richtext {
+
+std::string number_text(double d) {
+  if (std::isnan(d)) return std::signbit(d) ? "-nan" : "nan";
+  if (std::isinf(d)) return d > 0 ? "inf" : "-inf";
+  if (d == std::trunc(d)) {
+    // Every digit of a whole number; the largest double has 309.
+    char buf[400];
+    int n = std::snprintf(buf, sizeof buf, "%.0f", d);
+    return std::string(buf, static_cast<std::size_t>(n));
+  }
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d);
+  return std::string(buf, end);
+}
 
 std::string text_form(const script::Value& v) {
   switch (v.type()) {
     case script::Type::Nil: return "";
     case script::Type::String: return v.as_string();
     case script::Type::Boolean: return v.as_boolean() ? "true" : "false";
-    case script::Type::Number: {
-      double d = v.as_number();
-      if (std::isnan(d)) return std::signbit(d) ? "-nan" : "nan";
-      if (std::isinf(d)) return d > 0 ? "inf" : "-inf";
-      char buf[64];
-      // Fourteen significant digits: whole numbers print without a point and
-      // fractions without trailing zeros.
-      std::snprintf(buf, sizeof buf, "%.14g", d);
-      return buf;
-    }
+    case script::Type::Number: return number_text(v.as_number());
     default: return v.to_text();
   }
 }
@@ -47,12 +54,13 @@ std::optional<double> parse_numeral(std::string_view s) {
     body.remove_prefix(1);
   }
   if (body.size() > 2 && body[0] == '0' && (body[1] == 'x' || body[1] == 'X')) {
+    for (char c : body.substr(2))
+      if (hex_digit(c) < 0) return std::nullopt;
+    // Rounded once, however many digits there are.
     double n = 0;
-    for (char c : body.substr(2)) {
-      int d = hex_digit(c);
-      if (d < 0) return std::nullopt;
-      n = n * 16 + d;
-    }
+    auto [end, ec] = std::from_chars(body.data() + 2, body.data() + body.size(), n, std::chars_format::hex);
+    if (ec == std::errc::result_out_of_range) n = std::numeric_limits<double>::infinity();
+    else if (ec != std::errc()) return std::nullopt;
     return negative ? -n : n;
   }
   // Decimal: digits with an optional point and fraction, optional exponent.

@@ -11,8 +11,13 @@
 
 namespace startline::richtext {
 
-// A text as it is; a number in decimal without leading zeros and, when whole,
-// without a point (3, 1.5, 12); a boolean as true or false; nil as "".
+// A number in decimal without leading zeros: a whole one with all its digits
+// and without a point (3, 12, -0, 123456789012345), any other in the shortest
+// form that reads back as the same double (1.5, 0.1); "inf", "-inf", "nan".
+std::string number_text(double d);
+
+// A text as it is; a number as number_text gives it; a boolean as true or
+// false; nil as "".
 std::string text_form(const script::Value& v);
 
 // A number as it is; a text that is a decimal numeral or a "0x" hexadecimal

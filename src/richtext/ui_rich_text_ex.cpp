@@ -93,29 +93,29 @@ void remove_all(ui::RichText& w) {
 
 // A `color` or `font` record: coloured text, as a link when it has a target,
 // else outlined when the widget has an outline colour.
-ui::RichElementPtr text_element(ui::RichText& w, const script::Table& record, int tag, const Value& size,
+ui::RichElementPtr text_element(ui::RichText& w, const Value& record, int tag, const Value& size,
                                 const Value& font) {
   // A self-closing colour or font tag has no text to show; it is passed over
   // and changes no colour.
-  Value content = record.get("content");
+  Value content = record.get(Value("content"));
   if (content.is_nil()) return nullptr;
 
   ui::Color3 color = widget_color(w);
   int opacity = 255;
-  if (Value v = record.get("value"); !v.is_nil()) {
+  if (Value v = record.get(Value("value")); !v.is_nil()) {
     ParsedColor parsed = color_parse(text_form(v));
     color = parsed.color;
     opacity = parsed.opacity;
     w.set_field("defaultfontsColor", ui::color_value(color));
   }
 
-  Value name = record.get("name");
+  Value name = record.get(Value("name"));
   std::string font_file = name.is_nil() ? text_form(font) : text_form(name);
   // A SIZE that does not read as a number falls back to the call's size.
-  double font_size = number_form(record.get("size")).value_or(number_form(size).value_or(kDefaultFontSize));
+  double font_size = number_form(record.get(Value("size"))).value_or(number_form(size).value_or(kDefaultFontSize));
 
   auto element = ui::RichElementText::create(tag, color, opacity, text_form(content), font_file, font_size);
-  if (Value url = record.get("url"); !url.is_nil()) {
+  if (Value url = record.get(Value("url")); !url.is_nil()) {
     element->set_link(text_form(url));
   } else if (Value outline = w.field("outline_color"); !outline.is_nil()) {
     element->set_outline(ui::color_from_value(outline).value_or(ui::kBlack),
@@ -124,31 +124,31 @@ ui::RichElementPtr text_element(ui::RichText& w, const script::Table& record, in
   return element;
 }
 
-ui::RichElementPtr image_element(const script::Table& record, int tag) {
+ui::RichElementPtr image_element(const Value& record, int tag) {
   // Only 1 names a sprite-sheet frame; any other TEXTYPE is a separate file.
-  auto type = number_form(record.get("textype")) == 1.0 ? ui::TextureType::SpriteFrame : ui::TextureType::LocalFile;
-  return ui::RichElementImage::create(tag, ui::kWhite, 255, text_form(record.get("img")),
-                                      text_form(record.get("value")), type);
+  auto type =
+      number_form(record.get(Value("textype"))) == 1.0 ? ui::TextureType::SpriteFrame : ui::TextureType::LocalFile;
+  return ui::RichElementImage::create(tag, ui::kWhite, 255, text_form(record.get(Value("img"))),
+                                      text_form(record.get(Value("value"))), type);
 }
 
-ui::RichElementPtr face_element(engine::Runtime& runtime, const script::Table& record, int tag) {
+ui::RichElementPtr face_element(engine::Runtime& runtime, const Value& record, int tag) {
   auto armature = ui::install(runtime).create_armature(kFaceArmature);
   // Without a frame number (absent, or a boolean) the face is shown still.
-  Value frame = record.get("frame");
+  Value frame = record.get(Value("frame"));
   if (!frame.is_nil() && !frame.is_boolean()) armature->play("face" + text_form(frame));
   return ui::RichElementCustomNode::create(tag, ui::kWhite, 255, armature);
 }
 
 ui::RichElementPtr element_for(Extension& ext, ui::RichText& w, const Value& record, int tag, const Value& size,
                                const Value& font) {
-  if (!record.is_table()) return nullptr;
-  const script::Table& r = record.as_table();
-  Value labelname = r.get("labelname");
+  // A record is a table of fields, or the parser's own record object.
+  Value labelname = record.get(Value("labelname"));
   if (!labelname.is_string()) return nullptr;
   const std::string& name = labelname.as_string();
-  if (name == "color" || name == "font") return text_element(w, r, tag, size, font);
-  if (name == "richbtn") return image_element(r, tag);
-  if (name == "facegif") return face_element(ext.runtime, r, tag);
+  if (name == "color" || name == "font") return text_element(w, record, tag, size, font);
+  if (name == "richbtn") return image_element(record, tag);
+  if (name == "facegif") return face_element(ext.runtime, record, tag);
   if (name == "br") return ui::RichElementNewLine::create(tag, ui::kWhite, 255);
   return nullptr;
 }

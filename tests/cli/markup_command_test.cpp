@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "support/files.h"
@@ -37,6 +38,27 @@ TEST(MarkupParseCommand, ReadsAFileOrStandardInput) {
   EXPECT_EQ(run_startline({"markup", "parse", "--file", (dir.path() / "markup.txt").string()}).out, kExpected);
   EXPECT_EQ(run_startline({"markup", "parse", "-"}, kMarkup).out, kExpected);
   EXPECT_EQ(run_startline({"markup", "parse", "--file", "-"}, kMarkup).out, kExpected);
+}
+
+TEST(MarkupParseCommand, RepeatsEachTagsAttributesOnEveryRecordAndSaysSo) {
+  ProgramRun r = run_startline({"markup", "parse", "<COLOR VALUE=ff0000 SIZE=2>a<BR>b\x01\"\\</COLOR>"});
+  EXPECT_EQ(r.out,
+            "{\"value\":\"ff0000\",\"size\":2,\"labelname\":\"color\",\"content\":\"a\"}\n"
+            "{\"labelname\":\"br\"}\n"
+            "{\"value\":\"ff0000\",\"size\":2,\"labelname\":\"color\",\"content\":\"b\\u0001\\\"\\\\\"}\n");
+  ProgramRun bad_bytes = run_startline({"markup", "parse", "a\xff\xe9\x93" "b"});
+  EXPECT_EQ(bad_bytes.out, "{\"labelname\":\"color\",\"content\":\"a\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd" "b\"}\n");
+  EXPECT_THAT(run_startline({"markup", "parse", "--help"}).out, ::testing::HasSubstr("repeated"));
+}
+
+// Output that cannot be written fails the command, for records and elements alike.
+TEST(MarkupParseCommand, OutputThatCannotBeWrittenFails) {
+  for (const char* command : {" markup parse '<COLOR>x</COLOR>'", " richtext x"}) {
+    ProgramRun r = startline::testing_support::run_program(
+        "sh", {"-c", std::string("exec ") + STARTLINE_CLI + command + " > /dev/full"});
+    EXPECT_EQ(r.exit_code, 1) << command;
+    EXPECT_THAT(r.err, ::testing::HasSubstr("cannot write")) << command;
+  }
 }
 
 TEST(MarkupParseCommand, EmptyTextGivesNothingAndBadInputFails) {

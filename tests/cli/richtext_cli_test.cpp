@@ -52,4 +52,28 @@ TEST(RichtextCommand, PrintsTheWidgetsElementsAsJsonLines) {
   EXPECT_NE(run_cli({"richtext", "x", "--outline", "000000"}).status, 0);
 }
 
+// A SIZE prints the same in the record and in the element made of it.
+TEST(RichtextCommand, PrintsNumbersAsMarkupParseDoes) {
+  struct Case {
+    const char* written;
+    const char* printed;
+  } cases[] = {
+      {"1e400", "1e999"},       {"-1e400", "-1e999"},
+      {"-0", "-0"},             {"123456789012345", "123456789012345"},
+      {"0x200000000000011", "144115188075855904"},
+      {"12345678901234567890", "12345678901234567168"},
+      {"1.5", "1.5"},           {"0.1", "0.1"},
+  };
+  for (const auto& c : cases) {
+    const std::string markup = std::string("<FONT SIZE=") + c.written + ">t</FONT>";
+    const std::string size = std::string("\"size\":") + c.printed + ",";
+    CliRun record = run_cli({"markup", "parse", markup});
+    ASSERT_EQ(record.status, 0) << c.written;
+    EXPECT_THAT(record.lines, ElementsAre(HasSubstr("{" + size))) << c.written;
+    CliRun element = run_cli({"richtext", markup});
+    ASSERT_EQ(element.status, 0) << c.written;
+    EXPECT_THAT(element.lines, ElementsAre(HasSubstr(size))) << c.written;
+  }
+}
+
 }  // namespace

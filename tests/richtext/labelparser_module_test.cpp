@@ -9,6 +9,7 @@
 #include "platform/script/host.h"
 #include "platform/script/make.h"
 #include "richtext/labelparser.h"
+#include "richtext/labelparser_steps.h"
 
 namespace startline::richtext {
 namespace {
@@ -55,6 +56,29 @@ TEST_F(LabelparserModule, ParseReturnsRecordTablesAndPrintsThroughThePlainPrint)
   EXPECT_EQ(record.get(Value("content")), Value("a"));
   EXPECT_EQ(printed, std::vector<std::string>{"labelparser # error: label can not match(<FONT SIZE=2>, </COLOR>)"});
   EXPECT_TRUE(release_printed.empty());
+}
+
+// Scripts read each field of a record as the record's table of fields has it.
+TEST_F(LabelparserModule, ParsedRecordsReadLikeTheirTables) {
+  const std::string text =
+      "<COLOR VALUE=ff0000 SIZE=123456789012345>a<HREF VALUE=u LABELNAME=x>b<BR>c</HREF><FACEGIF FRAME=3/>"
+      "<FONT A=TRUE B=0x10 C=-0.5 D='q'>d</FONT></COLOR>";
+  Value list = call("parse", {Value(text)});
+  ParseResult expected = parse(text);
+  ASSERT_EQ(list.as_table().length(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    Value record = list.get(Value(static_cast<long>(i + 1)));
+    for (const auto& [key, value] : record_table(expected[i])->entries()) {
+      EXPECT_EQ(record.get(key), value) << i << " " << key.to_text();
+      EXPECT_EQ(record.get(key).to_text(), value.to_text()) << i << " " << key.to_text();
+    }
+    for (const char* absent : {"nothing", "url"}) {
+      if (!expected[i].get(absent)) {
+        EXPECT_TRUE(record.get(Value(absent)).is_nil()) << i << " " << absent;
+      }
+    }
+  }
+  EXPECT_EQ(list.get(Value(1)).get(Value("size")).to_text(), "123456789012345");
 }
 
 TEST_F(LabelparserModule, ParseTakesNumbersAsTextAndRefusesOtherValues) {
@@ -131,11 +155,11 @@ TEST_F(LabelparserModule, DisposeStepsReproduceParse) {
   }
   EXPECT_EQ(stack.as_table().length(), 0u);
 
-  auto expected = parse(text, nullptr);
+  ParseResult expected = parse(text);
   auto got = records.as_table().list();
   ASSERT_EQ(got.size(), expected.size());
   for (std::size_t i = 0; i < got.size(); ++i) {
-    auto want = expected[i]->entries();
+    auto want = record_table(expected[i])->entries();
     auto have = got[i].as_table().entries();
     ASSERT_EQ(have.size(), want.size()) << i;
     for (std::size_t k = 0; k < want.size(); ++k) {

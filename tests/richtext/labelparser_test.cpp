@@ -1,8 +1,11 @@
 // The markup parser through its C++ interface: records, their field order and
 // value types, and the error lines, one table of cases.
 #include "richtext/labelparser.h"
+#include "richtext/labelparser_steps.h"
 
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -14,10 +17,11 @@ namespace {
 // {name:value, ...} in field order; texts quoted, numbers and booleans bare.
 std::string render(const ParseRecord& record) {
   std::string out = "{";
-  record->for_each([&](const script::Value& key, const script::Value& value) {
+  record.for_each_field([&](std::string_view name, const RecordValue& value) {
     if (out.size() > 1) out += ",";
-    out += key.to_text() + ":";
-    out += value.is_string() ? "\"" + value.as_string() + "\"" : value.to_text();
+    out.append(name).append(":");
+    if (value.is_text()) out.append("\"").append(value.as_text()).append("\"");
+    else out += script_value(value).to_text();
   });
   return out + "}";
 }
@@ -29,8 +33,8 @@ struct Parsed {
 
 Parsed run(std::string_view text) {
   Parsed out;
-  for (const ParseRecord& r : parse(text, [&](std::string_view line) { out.lines.emplace_back(line); }))
-    out.records.push_back(render(r));
+  ParseResult result = parse(text, [&](std::string_view line) { out.lines.emplace_back(line); });
+  for (std::size_t i = 0; i < result.size(); ++i) out.records.push_back(render(result[i]));
   return out;
 }
 
@@ -201,31 +205,139 @@ TEST(ParseMalformedLinks, LinksAtTheTopLevelDoNotFail) {
   EXPECT_THAT(run("</HREF>").records, ::testing::IsEmpty());
 }
 
-TEST(ParseMalformedLinks, LinkTextHoldingATagStillEndsTheLink) {
-  Parsed got = run("<COLOR VALUE=1>a<HREF VALUE=u>b<BR>c</HREF>d</COLOR>");
-  EXPECT_THAT(got.records,
-              ::testing::ElementsAre(R"({value:1,labelname:"color",content:"a"})",
-                                     R"({labelname:"color",value:1,url:"u",content:"c"})",
-                                     R"({value:1,labelname:"color",content:"b"})", R"({labelname:"br"})",
-                                     R"({value:1,labelname:"color",content:"d"})"));
+// A link whose text holds a tag breaks the language's rules; every piece
+// still comes where it stands, the link's pieces as link records.
+class LinkHoldingATag : public ::testing::TestWithParam<Case> {};
+
+TEST_P(LinkHoldingATag, KeepsEveryPieceInTextOrder) {
+  const Case& c = GetParam();
+  Parsed got = run(c.text);
+  EXPECT_EQ(got.records, c.records) << c.what << ": " << c.text;
+  EXPECT_EQ(got.lines, c.lines) << c.what << ": " << c.text;
 }
 
-TEST(ParseValues, NumbersAreDoublesAndWholeOnesPrintBare) {
-  auto records = parse("<FONT A=0012 B=1.50 C=1e20>x</FONT>", nullptr);
-  ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0]->get("a").as_number(), 12.0);
-  EXPECT_EQ(records[0]->get("a").to_text(), "12");
-  EXPECT_EQ(records[0]->get("b").to_text(), "1.5");
-  EXPECT_EQ(records[0]->get("c").as_number(), 1e20);
+const Case kLinkCases[] = {
+    {"a font run inside a link",
+     "<COLOR VALUE=ff0000>Buy <HREF VALUE=item:7>the <FONT SIZE=30>big</FONT> sword</HREF> now</COLOR>",
+     {R"({value:"ff0000",labelname:"color",content:"Buy "})",
+      R"({labelname:"color",value:"ff0000",url:"item:7",content:"the "})",
+      R"({size:30,labelname:"font",content:"big"})",
+      R"({labelname:"color",value:"ff0000",url:"item:7",content:" sword"})",
+      R"({value:"ff0000",labelname:"color",content:" now"})"}},
+    {"a line break inside a link", "<COLOR VALUE=1>a<HREF VALUE=u>b<BR>c</HREF>d</COLOR>",
+     {R"({value:1,labelname:"color",content:"a"})", R"({labelname:"color",value:1,url:"u",content:"b"})",
+      R"({labelname:"br"})", R"({labelname:"color",value:1,url:"u",content:"c"})",
+      R"({value:1,labelname:"color",content:"d"})"}},
+    {"a link that begins with a line break", "a<HREF VALUE=u><BR>b</HREF>",
+     {R"({labelname:"color",content:"a"})", R"({labelname:"color",url:"u",content:""})", R"({labelname:"br"})",
+      R"({labelname:"color",url:"u",content:"b"})"}},
+    {"two line breaks and an image inside a link",
+     "<COLOR><HREF VALUE=u>a<BR><BR>b<RICHBTN IMG=i.png>c</HREF></COLOR>",
+     {R"({labelname:"color",url:"u",content:"a"})", R"({labelname:"br"})", R"({labelname:"br"})",
+      R"({labelname:"color",url:"u",content:"b"})", R"({img:"i.png",labelname:"richbtn"})",
+      R"({labelname:"color",url:"u",content:"c"})"}},
+    {"a link never closed has no text, and the run keeps its pieces", "<COLOR>a<HREF VALUE=u>b<BR>c</COLOR>",
+     {R"({labelname:"color",content:"a"})", R"({labelname:"color",value:"u",url:"u"})",
+      R"({labelname:"color",content:"b"})", R"({labelname:"br"})", R"({labelname:"color",content:"c"})"}},
+    {"a second link after a link never closed", "<COLOR>a<HREF VALUE=u>b<BR>c<HREF VALUE=v>d</HREF>e</COLOR>",
+     {R"({labelname:"color",content:"a"})", R"({labelname:"color",value:"u",url:"u"})",
+      R"({labelname:"color",content:"b"})", R"({labelname:"br"})", R"({labelname:"color",content:"c"})",
+      R"({labelname:"color",url:"v",content:"d"})", R"({labelname:"color",content:"e"})"}},
+    {"links holding tags inside each other", "<COLOR>a<HREF VALUE=u>b<FONT>c<HREF VALUE=v>d<BR>e</HREF>f</FONT>g</HREF></COLOR>",
+     {R"({labelname:"color",content:"a"})", R"({labelname:"color",url:"u",content:"b"})",
+      R"({labelname:"font",content:"c"})", R"({labelname:"font",url:"v",content:"d"})", R"({labelname:"br"})",
+      R"({labelname:"font",url:"v",content:"e"})", R"({labelname:"font",content:"f"})",
+      R"({labelname:"color",url:"u",content:"g"})"},
+     {}},
+    {"a nameless tag inside a link", "<COLOR>a<HREF VALUE=u>b<->c</->d</HREF></COLOR>",
+     {R"({labelname:"color",content:"a"})", R"({labelname:"color",url:"u",content:"b"})", R"({content:"c"})",
+      R"({labelname:"color",url:"u",content:"d"})"},
+     {kNameLine, kNameLine, kNameLine}},
+    {"a mismatch inside a link", "<COLOR>a<HREF VALUE=u>b<FONT>c</COLOR>d</HREF></COLOR>",
+     {R"({labelname:"color",content:"a"})", R"({labelname:"color",url:"u",content:"b"})",
+      R"({labelname:"color",url:"u",content:"d"})"},
+     {mismatch("<FONT>", "</COLOR>")}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Markup, LinkHoldingATag, ::testing::ValuesIn(kLinkCases));
+
+// Each number is the double nearest to what is written, rounded once.
+TEST(ParseValues, NumbersAreTheNearestDoubles) {
+  struct Case {
+    const char* written;
+    double value;
+  } cases[] = {
+      {"0012", 12.0},
+      {"1.50", 1.5},
+      {"1e20", 1e20},
+      {"123456789012345", 123456789012345.0},
+      {"9007199254740993", 9007199254740992.0},  // 2^53 + 1 lies halfway; the even neighbour wins
+      {"0x20000000000001", 9007199254740992.0},
+      {"0x200000000000011", 144115188075855904.0},  // digit by digit it would come out 32 lower
+      {"0xFFFFFFFFFFFFFFFF", 18446744073709551616.0},
+      {"0x00000000000000000000000000001", 1.0},
+      {"-0", -0.0},
+  };
+  for (const auto& c : cases) {
+    ParseResult result = parse(std::string("<FONT A=") + c.written + ">x</FONT>");
+    ASSERT_EQ(result.size(), 1u) << c.written;
+    std::optional<RecordValue> a = result[0].get("a");
+    ASSERT_TRUE(a && a->is_number()) << c.written;
+    EXPECT_EQ(a->as_number(), c.value) << c.written;
+    EXPECT_EQ(std::signbit(a->as_number()), std::signbit(c.value)) << c.written;
+  }
 }
 
-TEST(ParseLines, PlacedLinesKnowHowManyRecordsCameBefore) {
+TEST(ParseLines, LinesKnowHowManyRecordsCameBefore) {
+  ParseResult result = parse("<COLOR>a<FONT>b</x>c<->d</->e</COLOR>");
+  EXPECT_EQ(result.size(), 4u);
   std::vector<std::pair<std::size_t, std::string>> lines;
-  auto records = parse_placing_lines("<COLOR>a<FONT>b</x>c</COLOR>", [&](std::size_t before, std::string_view line) {
-    lines.emplace_back(before, std::string(line));
-  });
-  EXPECT_EQ(records.size(), 2u);
-  EXPECT_THAT(lines, ::testing::ElementsAre(std::pair<std::size_t, std::string>{1, mismatch("<FONT>", "</x>")}));
+  for (std::size_t i = 0; i < result.message_count(); ++i)
+    lines.emplace_back(result.message(i).records_before, result.message(i).line());
+  using Line = std::pair<std::size_t, std::string>;
+  // The nameless tag's name is looked up for the match and again for its record.
+  EXPECT_THAT(lines, ::testing::ElementsAre(Line{1, mismatch("<FONT>", "</x>")}, Line{2, kNameLine},
+                                            Line{2, kNameLine}, Line{2, kNameLine}));
+
+  // The link's first piece moves into the link record; the lines stay after it.
+  ParseResult in_link = parse("<COLOR>a<HREF VALUE=u>b<->c</->d</HREF></COLOR>");
+  ASSERT_EQ(in_link.size(), 4u);
+  ASSERT_EQ(in_link.message_count(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(in_link.message(i).records_before, 2u);
+}
+
+// Records of one tag share its attributes, and a result outlives the text.
+TEST(ParseResults, OutliveTheirText) {
+  std::string text = "<COLOR VALUE=ff0000 SIZE=3>a<BR>b</COLOR>";
+  ParseResult result = parse(text);
+  text.assign(text.size(), '#');
+  ParseResult moved = std::move(result);
+  ASSERT_EQ(moved.size(), 3u);
+  EXPECT_EQ(render(moved[0]), R"({value:"ff0000",size:3,labelname:"color",content:"a"})");
+  EXPECT_EQ(render(moved[2]), R"({value:"ff0000",size:3,labelname:"color",content:"b"})");
+}
+
+// A tag with many attributes, some given twice, reads the same by name as in
+// order: each name once, where it first stands, with the value given last.
+TEST(ParseResults, ManyAttributesReadByName) {
+  for (int given : {100, 3000}) {
+    const int names = given * 6 / 10;
+    std::string tag = "<FONT";
+    for (int i = 0; i < given; ++i) tag += " a" + std::to_string(i % names) + "=" + std::to_string(i);
+    ParseResult result = parse(tag + ">x<BR>y</FONT>");
+    ASSERT_EQ(result.size(), 3u) << given;
+    std::vector<std::string> fields;
+    result[2].for_each_field([&](std::string_view name, const RecordValue& value) {
+      fields.emplace_back(name);
+      EXPECT_EQ(result[2].get(name), value) << name;
+    });
+    ASSERT_EQ(fields.size(), static_cast<std::size_t>(names + 2)) << given;
+    EXPECT_EQ(fields[names - 1], "a" + std::to_string(names - 1)) << given;
+    EXPECT_EQ(fields[names + 1], "content") << given;
+    EXPECT_EQ(result[2].get("a7")->as_number(), names + 7.0) << given;
+    EXPECT_EQ(result[2].get("a" + std::to_string(names - 1))->as_number(), names - 1.0) << given;
+    EXPECT_FALSE(result[2].get("a" + std::to_string(names))) << given;
+  }
 }
 
 TEST(ParseScale, LongRunsOfBracketsParse) {

@@ -1,3 +1,5 @@
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "richtext/record_values.h"
@@ -14,9 +16,36 @@ TEST(TextForm, GivesWholeNumbersWithoutAPointAndFractionsWithoutTrailingZeros) {
   } cases[] = {
       {Value("0012"), "0012"},  {Value(3.0), "3"},          {Value::integer(12), "12"}, {Value(1.50), "1.5"},
       {Value(-0.25), "-0.25"},  {Value(16777215.0), "16777215"}, {Value(true), "true"},  {Value(false), "false"},
-      {Value(), ""},            {Value(1e20), "1e+20"},
+      {Value(), ""},
   };
   for (const auto& c : cases) EXPECT_EQ(text_form(c.in), c.out) << c.out;
+}
+
+// Whole numbers keep every digit; other numbers take the shortest text that
+// reads back as the same double.
+TEST(TextForm, WritesWholeNumbersInFullAndOthersShortest) {
+  struct Case {
+    double in;
+    const char* out;
+  } cases[] = {
+      {123456789012345.0, "123456789012345"},            // 15 digits
+      {1234567890123456.0, "1234567890123456"},          // 16
+      {12345678901234567.0, "12345678901234568"},        // 17: the nearest double
+      {9007199254740993.0, "9007199254740992"},          // 2^53 + 1 is no double
+      {12345678901234567890.0, "12345678901234567168"},  // 20
+      {1e20, "100000000000000000000"},
+      {-0.0, "-0"},
+      {0.1, "0.1"},
+      {1.0 / 3, "0.3333333333333333"},
+      {2.5e-7, "2.5e-07"},
+      {-1234.5678, "-1234.5678"},
+      {std::numeric_limits<double>::infinity(), "inf"},
+      {-std::numeric_limits<double>::infinity(), "-inf"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(text_form(Value(c.in)), c.out) << c.out;
+    EXPECT_EQ(number_text(c.in), c.out) << c.out;
+  }
 }
 
 TEST(NumberForm, ReadsNumeralsAndRefusesTheRest) {
@@ -25,6 +54,7 @@ TEST(NumberForm, ReadsNumeralsAndRefusesTheRest) {
   EXPECT_EQ(number_form(Value(" 1.5e1 ")), 15.0);
   EXPECT_EQ(number_form(Value("0x1F")), 31.0);
   EXPECT_EQ(number_form(Value("-.5")), -0.5);
+  EXPECT_EQ(number_form(Value("0x200000000000011")), 144115188075855904.0);  // rounded once
   for (const char* bad : {"", "big", "24px", "0x", "1e", "--1", "."}) EXPECT_FALSE(number_form(Value(bad))) << bad;
   EXPECT_FALSE(number_form(Value(true)));
   EXPECT_FALSE(number_form(Value()));
