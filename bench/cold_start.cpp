@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/native/cdn_publish.h"
-#include "platform/native/cdn_server.h"
+#include "tools/cdn_publish.h"
+#include "tools/cdn_server.h"
 #include "support/run_program.h"
 
 namespace fs = std::filesystem;
@@ -16,7 +16,7 @@ namespace {
 struct Setup {
   fs::path work = fs::temp_directory_path() / "startline-bench-cold-start";
   fs::path resources = work / "res";
-  std::unique_ptr<startline::native::CdnServer> server;
+  std::unique_ptr<startline::tools::CdnServer> server;
 
   Setup() {
     fs::remove_all(work);
@@ -28,9 +28,9 @@ struct Setup {
       fs::create_directories((tree / p).parent_path());
       fs::copy_file(resources / p, tree / p);
     }
-    auto published = startline::native::publish_start_files(tree, work / "cdn");
+    auto published = startline::tools::publish_start_files(tree, work / "cdn");
     if (!published.ok) throw std::runtime_error(published.error);
-    server = std::make_unique<startline::native::CdnServer>(work / "cdn");
+    server = std::make_unique<startline::tools::CdnServer>(work / "cdn");
     server->start("127.0.0.1", 0);
     std::ofstream(resources / "config.lua", std::ios::app) << "\nConfig.Cdn = \"" << server->base_url() << "\"\n";
   }

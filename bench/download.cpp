@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/engine/runtime.h"
-#include "platform/native/cdn_server.h"
+#include "tools/cdn_server.h"
 #include "platform/native/download_service.h"
 #include "platform/native/install.h"
 #include "platform/script/make.h"
@@ -36,7 +36,7 @@ constexpr std::size_t kLargeSize = 2 * 1024 * 1024;
 struct Batch {
   fs::path root;  // scratch: tree/, ours/, curl/
   std::vector<std::string> paths;
-  std::unique_ptr<startline::native::CdnServer> server;
+  std::unique_ptr<startline::tools::CdnServer> server;
 
   Batch() {
     root = fs::temp_directory_path() / ("startline-bench-download-" + std::to_string(::getpid()));
@@ -53,7 +53,7 @@ struct Batch {
     for (int i = 0; i < kSmallFiles; ++i)
       put("scripts/mod" + std::to_string(i % 25) + "/file" + std::to_string(i) + ".lua", 200 + rng() % 4000);
     for (int i = 0; i < kLargeFiles; ++i) put("UI/pages/page" + std::to_string(i) + ".png", kLargeSize);
-    server = std::make_unique<startline::native::CdnServer>(root / "tree");
+    server = std::make_unique<startline::tools::CdnServer>(root / "tree");
     server->start();
   }
   ~Batch() {

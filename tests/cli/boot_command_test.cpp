@@ -56,7 +56,7 @@ TEST_F(BootCommand, StdoutCarriesOnlyTheSystemsLinesAndTheReportTellsTheStart) {
 }
 
 TEST_F(BootCommand, PressAfterRetriesAndGiveUpEndsWithThree) {
-  cdn_.fail("version_start.ios", native::CdnFault::NotFound);
+  cdn_.fail("version_start.ios", tools::CdnFault::NotFound);
   std::string report = (data_.path() / "report.json").string();
   auto run = run_startline(boot_args({"--press-after", "0.1", "--give-up-after", "3", "--report", report}));
   EXPECT_EQ(run.exit_code, 3) << run.err;

@@ -3,7 +3,7 @@
 
 #include <thread>
 
-#include "native_client.h"
+#include "support/native_client.h"
 #include "platform/native/assets_manager.h"
 #include "platform/native/download_service.h"
 #include "support/cdn_server.h"
@@ -11,7 +11,7 @@
 namespace startline::test_native {
 namespace {
 
-using native::CdnFault;
+using tools::CdnFault;
 using test_cdn::CdnFixture;
 
 std::string bytes_of(std::size_t n, char seed = 'a') {

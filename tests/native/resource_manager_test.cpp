@@ -2,14 +2,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "native_client.h"
+#include "support/native_client.h"
 #include "platform/native/resource_manager.h"
-#include "platform/native/zip_write.h"
+#include "tools/zip_write.h"
 
 namespace startline::test_native {
 namespace {
 
-using native::ZipEntry;
+using tools::ZipEntry;
 
 Value res_manager(NativeClient& c) { return c.host().global("ResManager"); }
 
@@ -19,7 +19,7 @@ Value copy(NativeClient& c, const std::string& source, const std::string& folder
 
 void make_zip(const fs::path& path, const std::vector<ZipEntry>& entries) {
   std::string error;
-  ASSERT_TRUE(native::write_zip(path.string(), entries, &error)) << error;
+  ASSERT_TRUE(tools::write_zip(path.string(), entries, &error)) << error;
 }
 
 // Runs UnzipFile and waits for its callback.

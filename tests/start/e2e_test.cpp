@@ -101,7 +101,7 @@ TEST_F(EndToEnd, NothingChangedFetchesOnlyTheArchive) {
 }
 
 TEST_F(EndToEnd, ArchiveFailureWaitsForThePress) {
-  cdn_.fail("version_start.ios", native::CdnFault::NotFound);
+  cdn_.fail("version_start.ios", tools::CdnFault::NotFound);
   start();
   ASSERT_TRUE(dialogs().open());
   EXPECT_EQ(dialogs().current().message, "亲,你的网络不给力哦,下载服务器版本失败！再重新试试!");
@@ -113,8 +113,8 @@ TEST_F(EndToEnd, ArchiveFailureWaitsForThePress) {
 }
 
 TEST_F(EndToEnd, FailedStartFileIsFetchedAgainWithTheWholeList) {
-  const native::CdnFault::Kind faults[] = {native::CdnFault::NotFound, native::CdnFault::ResetMidBody,
-                                           native::CdnFault::Stall};
+  const tools::CdnFault::Kind faults[] = {tools::CdnFault::NotFound, tools::CdnFault::ResetMidBody,
+                                           tools::CdnFault::Stall};
   for (auto fault : faults) {
     SCOPED_TRACE(static_cast<int>(fault));
     data_ = std::make_unique<ScratchDir>();  // a client that never ran
@@ -167,7 +167,7 @@ TEST_F(EndToEnd, BatchCutShortIsFetchedAgainAtTheNextStart) {
   serve_manifest("return { [\"a.txt\"] = \"2\", [\"b/c/d.txt\"] = \"2\" }\n");
   cdn_.put("a.txt", "a2");
   cdn_.put("b/c/d.txt", "d2");
-  cdn_.fault("a.txt", native::CdnFault::stall(0));
+  cdn_.fault("a.txt", tools::CdnFault::stall(0));
   start(/*wait=*/false);
   ASSERT_TRUE(client_->runtime().run_until([&] { return fs::exists(download_dir() / "b/c/d.txt"); }, kLimit));
   client_.reset();  // the process ends in the middle of the batch

@@ -1,4 +1,4 @@
-#include "platform/native/zip_write.h"
+#include "tools/zip_write.h"
 
 #include <zip.h>
 
@@ -7,7 +7,7 @@
 
 #include "platform/engine/file_utils.h"
 
-namespace startline::native {
+namespace startline::tools {
 
 bool write_zip(const std::string& path, const std::vector<ZipEntry>& entries, std::string* error) {
   auto fail = [error](std::string why) {
@@ -49,4 +49,4 @@ bool write_zip(const std::string& path, const std::vector<ZipEntry>& entries, st
   return true;
 }
 
-}  // namespace startline::native
+}  // namespace startline::tools
