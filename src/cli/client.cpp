@@ -116,6 +116,7 @@ std::string describe_event(const engine::Event& e) {
   if (e.kind == "reset_script") return "script state reset";
   if (e.kind == "package_loader") return "game package loader registered";
   if (e.kind == "overlay") return "memory overlay " + field_text(d, "action");
+  if (e.kind == engine::Runtime::kHostMessage) return field_text(d, "message");
   return e.kind;
 }
 
@@ -168,6 +169,9 @@ int boot(const BootOptions& options) {
   int result = -1;
   int dialogs_seen = 0;
   std::optional<Clock::time_point> press_at;
+  // What the runtime said while it was being made (damaged user settings).
+  for (const auto& e : runtime->events()) note(describe_event(e));
+
   runtime->add_observer([&](const engine::Event& e) {
     note(describe_event(e));
     if (e.kind == "game_state" && field_text(e.detail, "state") == "startUI") result = kStarted;

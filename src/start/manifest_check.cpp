@@ -1,7 +1,5 @@
 // The start-manifest check: splash, first-run seeding, the archive download
 // with its retry dialog, the unzip, the comparison, and the hand-over.
-#include <cstdio>
-
 #include "platform/game/stand_ins.h"
 #include "platform/script/make.h"
 #include "start/run.h"
@@ -53,17 +51,18 @@ void request_archive(const CheckPtr& check) {
                    {Value(cdn.to_text() + kArchiveName), Value(path_to_save(host) + "/" + kArchiveName)});
 }
 
-// The manifest as a table; a manifest that cannot be read is written to
-// stderr and gives nothing.
-std::optional<Value> load_manifest(Host& host, const std::string& name) {
+// The manifest as a table; a manifest that cannot be read is a host message
+// and gives nothing.
+std::optional<Value> load_manifest(StartRun& run, const std::string& name) {
+  Host& host = run.host;
   std::optional<Value> manifest;
   Host::CallResult r = host.pcall([&] { manifest = host.require(name); }, Value());
   if (!r.ok) {
-    std::fprintf(stderr, "host: start manifest '%s' cannot be read: %s\n", name.c_str(), r.error.to_text().c_str());
+    run.runtime.host_message("start manifest '" + name + "' cannot be read: " + r.error.to_text());
     return std::nullopt;
   }
   if (!manifest->is_table()) {
-    std::fprintf(stderr, "host: start manifest '%s' is not a table\n", name.c_str());
+    run.runtime.host_message("start manifest '" + name + "' is not a table");
     return std::nullopt;
   }
   return manifest;
@@ -71,15 +70,18 @@ std::optional<Value> load_manifest(Host& host, const std::string& name) {
 
 void compare_and_go_on(const CheckPtr& check) {
   Host& host = check->run->host;
-  auto remote = load_manifest(host, "remote_version_start");
+  auto remote = load_manifest(*check->run, "remote_version_start");
   if (!remote) {
     // Nothing to compare against: start with the files in place.
     entergame(check->run, check->root);
     return;
   }
   // A missing or damaged local manifest means nothing is known to be installed.
-  Value local = load_manifest(host, "local_version_start").value_or(Value(script::Table::make()));
-  std::vector<std::string> need_updata_fileList = changed_paths(local, *remote);
+  Value local = load_manifest(*check->run, "local_version_start").value_or(Value(script::Table::make()));
+  ChangedPaths changed = changed_paths(local, *remote);
+  for (const auto& path : changed.refused)
+    check->run->runtime.host_message("refusing start-file path " + path + " from the server manifest");
+  std::vector<std::string> need_updata_fileList = std::move(changed.paths);
   if (need_updata_fileList.empty()) {
     entergame(check->run, check->root);
     return;

@@ -39,9 +39,13 @@ void LoadStartFile(const RunPtr& run, const std::shared_ptr<engine::Scene>& root
 void ReloadStart(const RunPtr& run);
 
 // The paths of `remote` whose version `local` lacks or holds otherwise, in
-// the server manifest's order. Paths that are not safe relative paths are
-// left out and written to stderr.
-std::vector<std::string> changed_paths(const script::Value& local, const script::Value& remote);
+// the server manifest's order. Keys that are not safe relative paths are
+// never listed: they are `refused`, in their text form.
+struct ChangedPaths {
+  std::vector<std::string> paths;
+  std::vector<std::string> refused;
+};
+ChangedPaths changed_paths(const script::Value& local, const script::Value& remote);
 // A relative start-file path that may be fetched and written: not absolute,
 // no "..", no backslash, no empty folder name.
 bool is_safe_start_path(std::string_view path);

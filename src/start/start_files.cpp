@@ -1,7 +1,6 @@
 // The start-file batch: download every changed file to the temporary folder,
 // install it under the download directory, then replace the local manifest
 // and run the entry script again.
-#include <cstdio>
 #include <set>
 #include <unordered_map>
 
@@ -109,7 +108,7 @@ Value batch_delegate(const BatchPtr& batch) {
       if (install(batch, local_path, relative)) {
         batch->installed.insert(relative);
       } else if (!batch->installed.count(relative)) {
-        std::fprintf(stderr, "host: start file %s could not be installed\n", relative.c_str());
+        batch->run->runtime.host_message("start file " + relative + " could not be installed");
         show_failure(batch);
       }
     } else if (!batch->installed.count(relative)) {
@@ -163,16 +162,16 @@ bool is_safe_start_path(std::string_view path) {
   return true;
 }
 
-std::vector<std::string> changed_paths(const Value& local, const Value& remote) {
-  std::vector<std::string> changed;
+ChangedPaths changed_paths(const Value& local, const Value& remote) {
+  ChangedPaths changed;
   remote.as_table().for_each([&](const Value& path, const Value& version) {
     if (!path.is_string() || !is_safe_start_path(path.as_string())) {
-      std::fprintf(stderr, "host: refusing start-file path %s from the server manifest\n", path.to_text().c_str());
+      changed.refused.push_back(path.to_text());
       return;
     }
     Value installed = local.get(path);
     bool unchanged = !installed.is_nil() && !installed.is_false() && installed == version;
-    if (!unchanged) changed.push_back(path.as_string());
+    if (!unchanged) changed.paths.push_back(path.as_string());
   });
   return changed;
 }

@@ -55,21 +55,32 @@ TEST(FileUtils, AtomicWriteCreatesFoldersAndLeavesNoTemporaryFile) {
 
 TEST(UserSettings, PersistAndSurviveDamage) {
   ScratchDir dir;
+  std::vector<std::string> warnings;
+  auto warn = [&](std::string text) { warnings.push_back(std::move(text)); };
   {
-    UserSettings s(dir.str());
+    UserSettings s(dir.str(), warn);
     EXPECT_FALSE(s.get_bool("isFirst"));
     EXPECT_TRUE(s.get_bool("isFirst", true));
     EXPECT_TRUE(s.set_bool("isFirst", true));
   }
-  EXPECT_TRUE(UserSettings(dir.str()).get_bool("isFirst"));
+  EXPECT_TRUE(UserSettings(dir.str(), warn).get_bool("isFirst"));
+  EXPECT_TRUE(warnings.empty());
   write_file(dir.path() / UserSettings::kFileName, "{ not json");
-  testing::internal::CaptureStderr();
-  UserSettings damaged(dir.str());
-  std::string err = testing::internal::GetCapturedStderr();
+  UserSettings damaged(dir.str(), warn);
   EXPECT_FALSE(damaged.get_bool("isFirst"));
-  EXPECT_NE(err.find("damaged"), std::string::npos);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("damaged"), std::string::npos);
   EXPECT_TRUE(damaged.set_bool("isFirst", true));
-  EXPECT_TRUE(UserSettings(dir.str()).get_bool("isFirst"));
+  EXPECT_TRUE(UserSettings(dir.str(), warn).get_bool("isFirst"));
+}
+
+TEST(UserSettings, ADamagedFileIsAHostMessageOfTheRuntime) {
+  ScratchDir res, data;
+  write_file(data.path() / UserSettings::kFileName, "[1, 2");
+  Runtime rt({.resources_root = res.path(), .writable_path = data.path()});
+  ASSERT_EQ(rt.events().size(), 1u);
+  EXPECT_EQ(rt.events()[0].kind, Runtime::kHostMessage);
+  EXPECT_NE(rt.events()[0].detail.get(script::Value("message")).to_text().find("damaged"), std::string::npos);
 }
 
 TEST(Runtime, TasksPostedFromWorkersRunInOrderOnTheMainThread) {

@@ -2,13 +2,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "support/native_client.h"
 #include "platform/native/resource_manager.h"
+#include "support/events.h"
+#include "support/native_client.h"
 #include "tools/zip_write.h"
 
 namespace startline::test_native {
 namespace {
 
+using testing_support::host_messages;
 using tools::ZipEntry;
 
 Value res_manager(NativeClient& c) { return c.host().global("ResManager"); }
@@ -70,10 +72,9 @@ TEST(CopyFileToPath, AMissingSourceFailsAndLeavesTheTargetAlone) {
   NativeClient c;
   fs::path download = c.writable / "download";
   write_file(download / "kept.lua", "kept");
-  testing::internal::CaptureStderr();
   EXPECT_EQ(copy(c, "nowhere.lua", download.string(), "/kept.lua"), Value(false));
   EXPECT_EQ(copy(c, "nowhere.lua", download.string(), "/absent.lua"), Value(false));
-  std::string err = testing::internal::GetCapturedStderr();
+  std::string err = host_messages(*c.runtime);
   EXPECT_NE(err.find("nowhere.lua"), std::string::npos) << err;
   EXPECT_EQ(read_file(download / "kept.lua"), "kept");
   EXPECT_FALSE(fs::exists(download / "absent.lua"));
@@ -111,7 +112,7 @@ TEST(UnzipFile, RefusesArchivesThatAreBrokenOrReachOutsideTheFolder) {
     const char* what;
     std::vector<ZipEntry> entries;  // empty: the archive file is written as `raw`
     std::string raw;
-    const char* stderr_names;
+    const char* message_names;
   } cases[] = {
       {"parent", {{"ok.txt", "a", {}}, {"../x", "escaped", {}}}, "", "'../x'"},
       {"nested parent", {{"a/../../x", "escaped", {}}}, "", "'a/../../x'"},
@@ -129,12 +130,11 @@ TEST(UnzipFile, RefusesArchivesThatAreBrokenOrReachOutsideTheFolder) {
       make_zip(archive, k.entries);
     }
     fs::path target = c.writable / "download" / "remote" / "in";
-    testing::internal::CaptureStderr();
     UnzipReport r = unzip(c, archive.string(), target.string() + "/");
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err = host_messages(*c.runtime);
     ASSERT_TRUE(r.called) << k.what;
     EXPECT_FALSE(r.ok) << k.what;
-    EXPECT_NE(err.find(k.stderr_names), std::string::npos) << k.what << ": " << err;
+    EXPECT_NE(err.find(k.message_names), std::string::npos) << k.what << ": " << err;
     // Nothing written anywhere: the entries are checked before extraction.
     EXPECT_FALSE(fs::exists(c.writable / "download" / "remote" / "x")) << k.what;
     EXPECT_FALSE(fs::exists(c.writable / "download" / "x")) << k.what;
@@ -154,9 +154,8 @@ TEST(UnzipFile, ADamagedEntryFailsWithoutLeavingHalfAFile) {
   bytes[30 + 7 + 200] ^= 0x5A;  // inside the compressed data, after the local header and name
   write_file(archive, bytes);
   fs::path target = c.writable / "remote";
-  testing::internal::CaptureStderr();
   UnzipReport r = unzip(c, archive.string(), target.string());
-  std::string err = testing::internal::GetCapturedStderr();
+  std::string err = host_messages(*c.runtime);
   EXPECT_FALSE(r.ok);
   EXPECT_NE(err.find("big.txt"), std::string::npos) << err;
   EXPECT_FALSE(fs::exists(target / "big.txt"));
@@ -171,18 +170,15 @@ TEST(UnzipFile, DoesNotFollowALinkAlreadyInTheFolder) {
   fs::create_directories(target);
   fs::create_directory_symlink(outside, target / "link");
   make_zip(c.writable / "a.zip", {{"link/evil.txt", "escaped", {}}});
-  testing::internal::CaptureStderr();
   UnzipReport r = unzip(c, (c.writable / "a.zip").string(), target.string());
-  testing::internal::GetCapturedStderr();
   EXPECT_FALSE(r.ok);
   EXPECT_FALSE(fs::exists(outside / "evil.txt"));
 }
 
 TEST(UnzipFile, AMissingArchiveFailsThroughTheCallback) {
   NativeClient c;
-  testing::internal::CaptureStderr();
   UnzipReport r = unzip(c, "version_start.ios", (c.writable / "remote").string());
-  std::string err = testing::internal::GetCapturedStderr();
+  std::string err = host_messages(*c.runtime);
   ASSERT_TRUE(r.called);
   EXPECT_FALSE(r.ok);
   EXPECT_TRUE(r.on_main_thread);

@@ -5,6 +5,7 @@
 #include "platform/game/stand_ins.h"
 #include "platform/native/download_service.h"
 #include "support/cdn_server.h"
+#include "support/events.h"
 #include "support/start_fixture.h"
 
 namespace startline::test_start {
@@ -12,6 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using script::Value;
+using testing_support::host_messages;
 using testing_support::leftovers;
 
 constexpr auto kLimit = std::chrono::seconds(20);
@@ -191,9 +193,8 @@ TEST_F(EndToEnd, HostileManifestWritesNothingOutside) {
       "return { [\"../escape.txt\"] = \"1\", [\"/tmp/abs.txt\"] = \"1\", [\"a\\\\b.txt\"] = \"1\", "
       "[\"ok.txt\"] = \"1\" }\n");
   cdn_.put("ok.txt", "ok");
-  testing::internal::CaptureStderr();
   start();
-  std::string err = testing::internal::GetCapturedStderr();
+  std::string err = host_messages(client_->runtime());
   ASSERT_TRUE(started());
   EXPECT_EQ(read_file(download_dir() / "ok.txt"), "ok");
   EXPECT_FALSE(fs::exists(data_->path() / "escape.txt"));
@@ -214,9 +215,8 @@ TEST_F(EndToEnd, ArchiveWithEscapingEntriesIsRefused) {
 
 TEST_F(EndToEnd, UnreadableServerManifestHandsOver) {
   serve_manifest("return { [\"a.txt\"] = os.execute(\"true\") }\n");
-  testing::internal::CaptureStderr();
   start();
-  std::string err = testing::internal::GetCapturedStderr();
+  std::string err = host_messages(client_->runtime());
   EXPECT_TRUE(started());
   EXPECT_EQ(cdn_.total_requests(), 1);
   EXPECT_NE(err.find("remote_version_start"), std::string::npos);

@@ -120,7 +120,8 @@ TEST(ChangedPaths, AnyDifferenceCounts) {
                         {"higher_locally", Value(4)},
                         {"new", Value(1)}});
   auto changed = start::changed_paths(local, remote);
-  EXPECT_EQ(changed, (std::vector<std::string>{"false_locally", "number_locally", "higher_locally", "new"}));
+  EXPECT_EQ(changed.paths, (std::vector<std::string>{"false_locally", "number_locally", "higher_locally", "new"}));
+  EXPECT_TRUE(changed.refused.empty());
 }
 
 TEST(ChangedPaths, UnsafePathsAreNeverListed) {
@@ -128,11 +129,9 @@ TEST(ChangedPaths, UnsafePathsAreNeverListed) {
   for (const char* p : {"../escape.lua", "/abs.lua", "a\\b.lua", "a//b.lua", "a/../b.lua", "dir/", "ok/fine.lua"})
     remote->set(p, Value("v"));
   remote->set(Value(7), Value("v"));
-  testing::internal::CaptureStderr();
   auto changed = start::changed_paths(Value(script::Table::make()), Value(remote));
-  std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(changed, (std::vector<std::string>{"ok/fine.lua"}));
-  EXPECT_NE(err.find("../escape.lua"), std::string::npos);
+  EXPECT_EQ(changed.paths, (std::vector<std::string>{"ok/fine.lua"}));
+  EXPECT_EQ(changed.refused.size(), 7u);
 }
 
 TEST_F(UpdateFlow, ArchiveFailureShowsOneDialogAndThePressFetchesAgain) {
