@@ -125,6 +125,14 @@ Value show_dialog(Host& host, const std::shared_ptr<engine::Scene>& root, const 
   return dialog;
 }
 
+Value new_downloader(Host& host, Value delegate) {
+  Value downloader = host.call_method(host.global("PAssetsManager"), "new");
+  host.call_method(downloader, "retain");
+  host.call_method(downloader, "setConnectionTimeout", {Value(3)});
+  host.call_method(downloader, "setDelegateCall", {std::move(delegate)});
+  return downloader;
+}
+
 void release(Host& host, const Value& downloader) { host.call_method(downloader, "release"); }
 
 void install(engine::Runtime& runtime) {

@@ -154,12 +154,8 @@ void checkUpdata(const RunPtr& run, const std::shared_ptr<engine::Scene>& root) 
   auto check = std::make_shared<ManifestCheck>();
   check->run = run;
   check->root = root;
-  check->downloader = host.call_method(host.global("PAssetsManager"), "new");
-  host.call_method(check->downloader, "retain");
-  host.call_method(check->downloader, "setConnectionTimeout", {Value(3)});
   check->loadfile_indest = 1;
-
-  host.call_method(check->downloader, "setDelegateCall", {archive_delegate(check)});
+  check->downloader = new_downloader(host, archive_delegate(check));
   request_archive(check);
 }
 

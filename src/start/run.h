@@ -46,9 +46,6 @@ struct ChangedPaths {
   std::vector<std::string> refused;
 };
 ChangedPaths changed_paths(const script::Value& local, const script::Value& remote);
-// A relative start-file path that may be fetched and written: not absolute,
-// no "..", no backslash, no empty folder name.
-bool is_safe_start_path(std::string_view path);
 
 // ResManager:CopyFileToPath(source, folder, name); whether the copy is in place.
 bool copy_file(script::Host& host, const std::string& source, const std::string& folder, const std::string& name);
@@ -56,6 +53,9 @@ bool copy_file(script::Host& host, const std::string& source, const std::string&
 // and the confirm button; returns the dialog.
 script::Value show_dialog(script::Host& host, const std::shared_ptr<engine::Scene>& root, const char* message,
                           script::Value confirm);
+// A new downloader, retained, with the connection time-out of the start-up
+// and `delegate` installed.
+script::Value new_downloader(script::Host& host, script::Value delegate);
 // obj:release() on a downloader.
 void release(script::Host& host, const script::Value& downloader);
 

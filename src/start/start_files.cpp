@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "platform/game/stand_ins.h"
+#include "platform/native/safe_path.h"
 #include "platform/script/make.h"
 #include "start/run.h"
 #include "start/start.h"
@@ -131,12 +132,9 @@ void LoadStartFile(const RunPtr& run, const std::shared_ptr<engine::Scene>& root
   auto batch = std::make_shared<Batch>();
   batch->run = run;
   batch->root = root;
-  batch->downloader = host.call_method(host.global("PAssetsManager"), "new");
-  host.call_method(batch->downloader, "retain");
-  host.call_method(batch->downloader, "setConnectionTimeout", {Value(3)});
   batch->loadfile_list = std::move(paths);
   batch->loadfile_indest = static_cast<long>(batch->loadfile_list.size());
-  host.call_method(batch->downloader, "setDelegateCall", {batch_delegate(batch)});
+  batch->downloader = new_downloader(host, batch_delegate(batch));
   request_all(batch);
 }
 
@@ -154,18 +152,10 @@ void ReloadStart(const RunPtr& run) {
   host.require(kStartModule);
 }
 
-bool is_safe_start_path(std::string_view path) {
-  if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos) return false;
-  for (const auto& piece : engine::split(path, "/")) {
-    if (piece.empty() || piece == "..") return false;
-  }
-  return true;
-}
-
 ChangedPaths changed_paths(const Value& local, const Value& remote) {
   ChangedPaths changed;
   remote.as_table().for_each([&](const Value& path, const Value& version) {
-    if (!path.is_string() || !is_safe_start_path(path.as_string())) {
+    if (!path.is_string() || !native::is_safe_relative_path(path.as_string())) {
       changed.refused.push_back(path.to_text());
       return;
     }

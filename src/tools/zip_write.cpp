@@ -2,51 +2,66 @@
 
 #include <zip.h>
 
-#include <cstdio>
-#include <filesystem>
-
 #include "platform/engine/file_utils.h"
 
 namespace startline::tools {
 
-bool write_zip(const std::string& path, const std::vector<ZipEntry>& entries, std::string* error) {
-  auto fail = [error](std::string why) {
-    if (error) *error = std::move(why);
+namespace {
+
+// The archive built in memory: libzip writes into a buffer source, which is
+// read back once the archive is closed.
+bool build_zip(const std::vector<ZipEntry>& entries, std::string& bytes, std::string& why) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+  zip_t* z = buffer ? zip_open_from_source(buffer, ZIP_TRUNCATE, &error) : nullptr;
+  if (!z) {
+    why = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    if (buffer) zip_source_free(buffer);
     return false;
-  };
-  // libzip writes its own temporary file and renames it on close; building
-  // under a name of ours as well keeps a half-built archive out of `path`
-  // even when the process dies between entries.
-  std::string parent = std::filesystem::path(path).parent_path().string();
-  if (!parent.empty() && !engine::FileUtils::create_directories(parent)) return fail("cannot create folder " + parent);
-  std::string temp = engine::FileUtils::temporary_sibling(path);
-  int code = 0;
-  zip_t* z = zip_open(temp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-  if (!z) return fail("cannot create " + path);
+  }
+  zip_error_fini(&error);
+  zip_source_keep(buffer);  // outlives the archive, to be read back
   for (const auto& e : entries) {
     zip_source_t* src = zip_source_buffer(z, e.bytes.data(), e.bytes.size(), 0);
     zip_int64_t index = src ? zip_file_add(z, e.name.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) : -1;
     if (index < 0) {
       if (src) zip_source_free(src);
-      std::string why = zip_strerror(z);
+      why = "cannot add " + e.name + ": " + zip_strerror(z);
       zip_discard(z);
-      return fail("cannot add " + e.name + " to " + path + ": " + why);
+      zip_source_free(buffer);
+      return false;
     }
     if (e.unix_mode)
       zip_file_set_external_attributes(z, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
                                        static_cast<zip_uint32_t>(*e.unix_mode) << 16);
   }
   if (zip_close(z) != 0) {
-    std::string why = zip_strerror(z);
+    why = zip_strerror(z);
     zip_discard(z);
-    std::remove(temp.c_str());
-    return fail("cannot write " + path + ": " + why);
+    zip_source_free(buffer);
+    return false;
   }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
-    return fail("cannot rename into " + path);
+  bool ok = zip_source_open(buffer) == 0;
+  char chunk[64 * 1024];
+  zip_int64_t n = 0;
+  while (ok && (n = zip_source_read(buffer, chunk, sizeof chunk)) > 0) bytes.append(chunk, static_cast<std::size_t>(n));
+  if (!ok || n < 0) why = "cannot read the archive back";
+  if (ok) zip_source_close(buffer);
+  zip_source_free(buffer);
+  return ok && n == 0;
+}
+
+}  // namespace
+
+bool write_zip(const std::string& path, const std::vector<ZipEntry>& entries, std::string* error) {
+  std::string bytes, why;
+  if (!build_zip(entries, bytes, why)) {
+    if (error) *error = "cannot build " + path + ": " + why;
+    return false;
   }
-  return true;
+  return engine::FileUtils::write_file_atomic(path, bytes, error);
 }
 
 }  // namespace startline::tools

@@ -126,12 +126,14 @@ TEST(ChangedPaths, AnyDifferenceCounts) {
 
 TEST(ChangedPaths, UnsafePathsAreNeverListed) {
   auto remote = script::Table::make();
-  for (const char* p : {"../escape.lua", "/abs.lua", "a\\b.lua", "a//b.lua", "a/../b.lua", "dir/", "ok/fine.lua"})
+  // Two spellings of one path would share one temporary file.
+  for (const char* p : {"../escape.lua", "/abs.lua", "a\\b.lua", "a//b.lua", "a/../b.lua", "dir/", "./ok/fine.lua",
+                        "ok/./fine.lua", "c\x01.lua", "ok/fine.lua"})
     remote->set(p, Value("v"));
   remote->set(Value(7), Value("v"));
   auto changed = start::changed_paths(Value(script::Table::make()), Value(remote));
   EXPECT_EQ(changed.paths, (std::vector<std::string>{"ok/fine.lua"}));
-  EXPECT_EQ(changed.refused.size(), 7u);
+  EXPECT_EQ(changed.refused.size(), 10u);
 }
 
 TEST_F(UpdateFlow, ArchiveFailureShowsOneDialogAndThePressFetchesAgain) {

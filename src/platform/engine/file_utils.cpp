@@ -9,6 +9,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/engine/atomic_file.h"
+
 namespace fs = std::filesystem;
 
 namespace startline::engine {
@@ -95,34 +97,10 @@ std::string FileUtils::temporary_sibling(const std::string& path) {
 }
 
 bool FileUtils::write_file_atomic(const std::string& path, std::string_view bytes, std::string* error) {
-  auto fail = [&](const std::string& why) {
-    if (error) *error = why;
-    return false;
-  };
-  fs::path target(path);
-  if (target.has_parent_path() && !create_directories(target.parent_path().string())) {
-    return fail("cannot create folder " + target.parent_path().string());
-  }
-  std::string temp = temporary_sibling(path);
-  {
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return fail("cannot write " + temp);
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = ::fsync(::fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) {
-      std::remove(temp.c_str());
-      return fail("cannot write " + temp);
-    }
-  }
-  std::error_code ec;
-  fs::rename(temp, target, ec);
-  if (ec) {
-    std::remove(temp.c_str());
-    return fail("cannot rename into " + path + ": " + ec.message());
-  }
-  return true;
+  AtomicFile file(path);
+  if (file.write(bytes.data(), bytes.size()) && file.commit(/*sync=*/true)) return true;
+  if (error) *error = file.error();
+  return false;
 }
 
 }  // namespace startline::engine
