@@ -4,6 +4,7 @@
 
 #include "platform/game/stand_ins.h"
 #include "platform/native/crash_reporter.h"
+#include "platform/native/download_service.h"
 #include "platform/script/format.h"
 #include "platform/script/make.h"
 #include "start/run.h"
@@ -123,6 +124,10 @@ Value show_dialog(Host& host, const std::shared_ptr<engine::Scene>& root, const 
   Value dialog = host.require(game::kDialogModule);
   host.call_method(dialog, "init", {Value(root), Value(message), Value(kConfirmButton), std::move(confirm), Value("")});
   return dialog;
+}
+
+std::string start_file_url(const std::string& cdn, std::string_view relative) {
+  return cdn + native::percent_encode_path(relative);
 }
 
 Value new_downloader(Host& host, Value delegate) {

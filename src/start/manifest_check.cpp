@@ -22,18 +22,29 @@ struct ManifestCheck {
 };
 using CheckPtr = std::shared_ptr<ManifestCheck>;
 
+// The copies come before the flag, so a first run cut short before the flag
+// seeds again. A seed that cannot be copied is reported and stops nothing:
+// the flag is set all the same, or every run would seed (and update) again.
+// The local manifest is seeded only where there is none, so a seed never
+// undoes a manifest that an update installed.
 void seed_first_run(const RunPtr& run) {
   engine::UserSettings& settings = run->runtime.user_settings();
   if (settings.get_bool(kFirstRunKey)) return;
   Host& host = run->host;
   std::string dir = path_to_save(host);
   const std::string ext = Host::kModuleExtension;
-  // The copies come before the flag, and the flag is set only when all three
-  // are in place: a first run cut short in between seeds again next time.
-  bool seeded = copy_file(host, "version_start" + ext, dir, "/local_version_start" + ext);
-  seeded = copy_file(host, "lastVersion.cnf", dir, "/lastVersion.cnf") && seeded;
-  seeded = copy_file(host, "version" + ext, dir, "/local_version" + ext) && seeded;
-  if (seeded) settings.set_bool(kFirstRunKey, true);
+  const std::string local_manifest = "/local_version_start" + ext;
+  const std::pair<std::string, std::string> seeds[] = {
+      {"version_start" + ext, local_manifest},
+      {"lastVersion.cnf", "/lastVersion.cnf"},
+      {"version" + ext, "/local_version" + ext},
+  };
+  for (const auto& [source, name] : seeds) {
+    if (name == local_manifest && engine::FileUtils::is_file(dir + name)) continue;
+    if (!copy_file(host, source, dir, name))
+      run->runtime.host_message("first-run seed " + source + " could not be copied; the start goes on without it");
+  }
+  settings.set_bool(kFirstRunKey, true);
   run->runtime.files().purge_cached_entries();
 }
 
@@ -48,7 +59,7 @@ void request_archive(const CheckPtr& check) {
   Host& host = check->run->host;
   Value cdn = host.global("Config").get(Value("Cdn"));
   host.call_method(check->downloader, "DownloadFile",
-                   {Value(cdn.to_text() + kArchiveName), Value(path_to_save(host) + "/" + kArchiveName)});
+                   {Value(start_file_url(cdn.to_text(), kArchiveName)), Value(path_to_save(host) + "/" + kArchiveName)});
 }
 
 // The manifest as a table; a manifest that cannot be read is a host message

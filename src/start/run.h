@@ -53,6 +53,10 @@ bool copy_file(script::Host& host, const std::string& source, const std::string&
 // and the confirm button; returns the dialog.
 script::Value show_dialog(script::Host& host, const std::shared_ptr<engine::Scene>& root, const char* message,
                           script::Value confirm);
+// The address of a start file: `Cdn` followed by the relative path, every byte
+// of the path that is not unreserved percent-encoded ("#", "?" and "%" too),
+// so that the server is asked for exactly the file the manifest names.
+std::string start_file_url(const std::string& cdn, std::string_view relative);
 // A new downloader, retained, with the connection time-out of the start-up
 // and `delegate` installed.
 script::Value new_downloader(script::Host& host, script::Value delegate);

@@ -44,7 +44,7 @@ void request_all(const BatchPtr& batch) {
     ++batch->running[path];
     ++batch->running_total;
     host.call_method(batch->downloader, "DownloadFile",
-                     {Value(cdn + path), Value(batch->run->download_temp_path + "/" + path)});
+                     {Value(start_file_url(cdn, path)), Value(batch->run->download_temp_path + "/" + path)});
   }
 }
 
@@ -104,15 +104,18 @@ Value batch_delegate(const BatchPtr& batch) {
       --batch->running_total;
     }
 
+    // A failure while another transfer of the same path still runs may be a
+    // report of an earlier attempt: the one still running decides.
+    bool last_of_path = running->second == 0;
     if (state == Value(0)) {
       batch->loadfile_indest -= 1;
       if (install(batch, local_path, relative)) {
         batch->installed.insert(relative);
       } else if (!batch->installed.count(relative)) {
         batch->run->runtime.host_message("start file " + relative + " could not be installed");
-        show_failure(batch);
+        if (last_of_path) show_failure(batch);
       }
-    } else if (!batch->installed.count(relative)) {
+    } else if (!batch->installed.count(relative) && last_of_path) {
       show_failure(batch);
     }
 

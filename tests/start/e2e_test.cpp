@@ -94,6 +94,51 @@ TEST_F(EndToEnd, ColdStartWithOneChangedFile) {
   EXPECT_EQ(cdn_.requests("a.txt"), 1);
 }
 
+TEST_F(EndToEnd, AnUpdatedConfigTakesEffectAtTheNextLaunch) {
+  cdn_.put("config.lua", read_file(res_.path() / "config.lua") + "\nGAME_FPS = 30\n");
+  serve_manifest("return { [\"a.txt\"] = \"1\", [\"b/c/d.txt\"] = \"1\", [\"config.lua\"] = \"2\" }\n");
+  start();
+  ASSERT_TRUE(started());
+  EXPECT_EQ(runs(), 2);
+  EXPECT_EQ(client_->host().global("GAME_FPS"), Value(45));  // the reload keeps the launch's settings
+  start();
+  ASSERT_TRUE(started());
+  EXPECT_EQ(runs(), 1);
+  EXPECT_EQ(client_->host().global("GAME_FPS"), Value(30));
+}
+
+TEST_F(EndToEnd, AMissingSeedSourceGivesOneUpdateAndOneReload) {
+  std::filesystem::remove(res_.path() / "lastVersion.cnf");
+  serve_manifest("return { [\"a.txt\"] = \"2\", [\"b/c/d.txt\"] = \"1\" }\n");
+  cdn_.put("a.txt", "new a");
+  start();
+  ASSERT_TRUE(started());
+  EXPECT_EQ(runs(), 2);
+  EXPECT_EQ(cdn_.requests("a.txt"), 1);
+  EXPECT_EQ(cdn_.requests("version_start.ios"), 2);
+  EXPECT_NE(host_messages(client_->runtime()).find("lastVersion.cnf"), std::string::npos);
+  start();  // the next launch finds the update in place
+  ASSERT_TRUE(started());
+  EXPECT_EQ(runs(), 1);
+  EXPECT_EQ(cdn_.requests("a.txt"), 1);
+}
+
+TEST_F(EndToEnd, NamesThatAnAddressMustEscapeArriveWhole) {
+  const char* names[] = {"h#y.txt", "q?x.txt", "p%41.txt", "pA.txt", "a b/c d.txt", "h"};
+  std::string manifest = "return {";
+  for (const char* name : names) {
+    cdn_.put(name, std::string("content of ") + name);
+    manifest += std::string(" [\"") + name + "\"] = \"1\",";
+  }
+  serve_manifest(manifest + " }\n");
+  start();
+  ASSERT_TRUE(started());
+  for (const char* name : names) {
+    EXPECT_EQ(read_file(download_dir() / name), std::string("content of ") + name) << name;
+    EXPECT_EQ(cdn_.requests(name), 1) << name;
+  }
+}
+
 TEST_F(EndToEnd, NothingChangedFetchesOnlyTheArchive) {
   start();
   ASSERT_TRUE(started());
@@ -115,16 +160,19 @@ TEST_F(EndToEnd, ArchiveFailureWaitsForThePress) {
 }
 
 TEST_F(EndToEnd, FailedStartFileIsFetchedAgainWithTheWholeList) {
-  const tools::CdnFault::Kind faults[] = {tools::CdnFault::NotFound, tools::CdnFault::ResetMidBody,
-                                           tools::CdnFault::Stall};
-  for (auto fault : faults) {
-    SCOPED_TRACE(static_cast<int>(fault));
+  using tools::CdnFault;
+  const CdnFault faults[] = {CdnFault::of(CdnFault::NotFound), CdnFault::of(CdnFault::ResetMidBody),
+                             CdnFault::of(CdnFault::Stall),
+                             // A trickle of two bytes a second is no progress either.
+                             CdnFault::slow(std::chrono::milliseconds(500), 1)};
+  for (const auto& fault : faults) {
+    SCOPED_TRACE(static_cast<int>(fault.kind));
     data_ = std::make_unique<ScratchDir>();  // a client that never ran
     serve_manifest("return { [\"a.txt\"] = \"2\", [\"b/c/d.txt\"] = \"2\" }\n");
     cdn_.put("a.txt", std::string(64 * 1024, 'a'));
     cdn_.put("b/c/d.txt", "d");
     cdn_.server().reset_counts();
-    cdn_.fail("a.txt", fault);
+    cdn_.fault("a.txt", fault);
     start();
     ASSERT_TRUE(dialogs().open());
     EXPECT_EQ(dialogs().current().message, "亲,你的网络不给力哦,下载服务器资源失败！再重新试试!");

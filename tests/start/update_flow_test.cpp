@@ -219,6 +219,24 @@ TEST_F(UpdateFlow, ReportOfAnEarlierAttemptDoesNotEndTheBatchEarlyOrTwice) {
   EXPECT_EQ(runs(), 2);
 }
 
+TEST_F(UpdateFlow, AFailureOfAnEarlierAttemptLeavesNoDialog) {
+  launch();
+  serve_manifest("return { [\"a.txt\"] = \"2\", [\"b.txt\"] = \"2\" }\n");
+  fail("a.txt");
+  ASSERT_TRUE(dialogs().press());  // b.txt of the first attempt is still running
+  fail("b.txt");                   // the first attempt's: this attempt's b.txt still runs
+  EXPECT_FALSE(dialogs().open());
+  complete("a.txt", "A");
+  complete("b.txt", "B");
+  EXPECT_EQ(runs(), 2);
+  EXPECT_FALSE(dialogs().open());
+  EXPECT_EQ(dialogs().shown_count(), 1);
+  // Once no transfer of the path is left, a failure is the current one's.
+  serve_manifest("return { [\"a.txt\"] = \"3\" }\n");
+  fail("a.txt");
+  EXPECT_TRUE(dialogs().open());
+}
+
 TEST_F(UpdateFlow, EntryScriptAmongTheChangedPathsIsInstalledAndTheReloadRunsIt) {
   launch();
   serve_manifest("return { [\"start.lua\"] = \"9\" }\n");

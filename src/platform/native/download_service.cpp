@@ -226,8 +226,32 @@ void DownloadService::start(DownloadRequest request, Done done) {
   worker_->enqueue(std::move(t));
 }
 
+namespace {
+constexpr char kHex[] = "0123456789ABCDEF";
+void append_escape(std::string& out, unsigned char c) {
+  out += '%';
+  out += kHex[c >> 4];
+  out += kHex[c & 0xF];
+}
+}  // namespace
+
+std::string percent_encode_path(std::string_view path) {
+  std::string out;
+  out.reserve(path.size());
+  for (char ch : path) {
+    auto c = static_cast<unsigned char>(ch);
+    bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                      c == '-' || c == '.' || c == '_' || c == '~';
+    if (unreserved || c == '/') {
+      out += ch;
+    } else {
+      append_escape(out, c);
+    }
+  }
+  return out;
+}
+
 std::string percent_encode_url(std::string_view url) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(url.size());
   auto is_hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
@@ -237,9 +261,7 @@ std::string percent_encode_url(std::string_view url) {
     // A "%" that does not begin an escape is a byte of the name like any other.
     bool stray_percent = c == '%' && !(i + 2 < url.size() && is_hex(url[i + 1]) && is_hex(url[i + 2]));
     if (c <= 0x20 || c >= 0x7F || std::strchr("\"<>\\^`{|}", c) || stray_percent) {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
+      append_escape(out, c);
     } else {
       out += ch;
     }
