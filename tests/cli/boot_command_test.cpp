@@ -69,9 +69,34 @@ TEST_F(BootCommand, PressAfterRetriesAndGiveUpEndsWithThree) {
   EXPECT_TRUE(json["states"].empty());
 }
 
+TEST_F(BootCommand, ScreenSizesAreTwoDecimalNumbers) {
+  struct Case {
+    const char* screen;
+    const char* hardware;  // HARDWARESCREENSIZE as the report gives it; null: refused
+    const char* design = nullptr;
+  } cases[] = {
+      {"0x0", "[0, 0]", "[1334, 750]"}, {"1920x1080", "[1920, 1080]", "[1334, 750.375]"},
+      {"1334.5X750", "[1334.5, 750]"},  {"wide", nullptr},  {"0x", nullptr},    {"x5", nullptr},
+      {"-1x5", nullptr},                {"0x1p3", nullptr}, {"1e3x5", nullptr}, {"5x5x5", nullptr},
+  };
+  std::string report = (data_.path() / "report.json").string();
+  for (const auto& k : cases) {
+    serve("return { [\"a.txt\"] = \"1\" }\n");  // nothing to update
+    auto run = run_startline(boot_args({"--screen", k.screen, "--report", report}));
+    if (!k.hardware) {
+      EXPECT_NE(run.exit_code, 0) << k.screen;
+      EXPECT_NE(run.err.find("expected WIDTHxHEIGHT"), std::string::npos) << k.screen << ": " << run.err;
+      continue;
+    }
+    ASSERT_EQ(run.exit_code, 0) << k.screen << ": " << run.err;
+    auto json = nlohmann::json::parse(read_file(report));
+    EXPECT_EQ(json["globals"]["HARDWARESCREENSIZE"], nlohmann::json::parse(k.hardware)) << k.screen;
+    if (k.design) EXPECT_EQ(json["globals"]["SCREEN_SIZE"], nlohmann::json::parse(k.design)) << k.screen;
+  }
+}
+
 TEST_F(BootCommand, BadArgumentsAndAFailingStartAreClearErrors) {
   EXPECT_NE(run_startline(boot_args({"--platform", "amiga"})).exit_code, 0);
-  EXPECT_NE(run_startline(boot_args({"--screen", "wide"})).exit_code, 0);
   write_file(res_.path() / "config.lua", "GAME_FPS = \n");
   auto run = run_startline(boot_args());
   EXPECT_EQ(run.exit_code, 1);
