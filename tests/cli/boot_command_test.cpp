@@ -91,7 +91,9 @@ TEST_F(BootCommand, ScreenSizesAreTwoDecimalNumbers) {
     ASSERT_EQ(run.exit_code, 0) << k.screen << ": " << run.err;
     auto json = nlohmann::json::parse(read_file(report));
     EXPECT_EQ(json["globals"]["HARDWARESCREENSIZE"], nlohmann::json::parse(k.hardware)) << k.screen;
-    if (k.design) EXPECT_EQ(json["globals"]["SCREEN_SIZE"], nlohmann::json::parse(k.design)) << k.screen;
+    if (k.design) {
+      EXPECT_EQ(json["globals"]["SCREEN_SIZE"], nlohmann::json::parse(k.design)) << k.screen;
+    }
   }
 }
 
