@@ -107,7 +107,23 @@ TEST(UnzipFile, ExtractsThroughTheSearchPathsAndCallsBackOnTheMainThread) {
   EXPECT_EQ(events[0].detail.get(Value("archive")), Value("version_start.ios"));
 }
 
+// The bytes of an archive whose one entry says it holds 10 bytes and inflates
+// to 100,000: its directory passes any limit.
+std::string lying_archive(const fs::path& scratch) {
+  make_zip(scratch, {{"liar.txt", std::string(100000, 'x'), {}}});
+  std::string bytes = read_file(scratch);
+  auto put32 = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  put32(22, 10);  // the local header's uncompressed size
+  put32(bytes.find("PK\x01\x02") + 24, 10);  // the central directory's
+  return bytes;
+}
+
 TEST(UnzipFile, RefusesArchivesThatAreBrokenOrReachOutsideTheFolder) {
+  ScratchDir scratch;
+  std::vector<ZipEntry> many;
+  for (int i = 0; i < 9; ++i) many.push_back({"f" + std::to_string(i), "x", {}});
   struct Case {
     const char* what;
     std::vector<ZipEntry> entries;  // empty: the archive file is written as `raw`
@@ -120,9 +136,13 @@ TEST(UnzipFile, RefusesArchivesThatAreBrokenOrReachOutsideTheFolder) {
       {"backslash", {{"a\\..\\..\\x", "escaped", {}}}, "", "'a\\..\\..\\x'"},
       {"symlink", {{"link", "/etc", 0120777u}}, "", "'link'"},
       {"corrupt", {}, "PK\x03\x04 this is not an archive", "cannot open"},
+      {"bomb", {{"big.bin", std::string(2 << 20, '\0'), {}}}, "", "more than the 1048576 bytes allowed"},
+      {"many entries", many, "", "holds 9 entries, more than the 8 allowed"},
+      {"lying size", {}, lying_archive(scratch.path() / "liar.zip"), "'liar.txt'"},
   };
   for (const auto& k : cases) {
     NativeClient c;
+    c.runtime->service<native::ResourceManager>()->set_extract_limits({.max_total_bytes = 1 << 20, .max_entries = 8});
     fs::path archive = c.writable / "download" / "a.zip";
     if (k.entries.empty()) {
       write_file(archive, k.raw);
@@ -138,8 +158,10 @@ TEST(UnzipFile, RefusesArchivesThatAreBrokenOrReachOutsideTheFolder) {
     // Nothing written anywhere: the entries are checked before extraction.
     EXPECT_FALSE(fs::exists(c.writable / "download" / "remote" / "x")) << k.what;
     EXPECT_FALSE(fs::exists(c.writable / "download" / "x")) << k.what;
-    EXPECT_FALSE(fs::exists(target / "ok.txt")) << k.what;
-    EXPECT_FALSE(fs::exists(target / "link")) << k.what;
+    for (const auto& entry : fs::recursive_directory_iterator(c.writable))
+      EXPECT_FALSE(entry.is_regular_file() && entry.path().string().starts_with(target.string()))
+          << k.what << ": " << entry.path();
+    EXPECT_TRUE(leftovers(c.writable).empty()) << k.what;
     EXPECT_EQ(c.events("unzip").at(0).detail.get(Value("ok")), Value(false));
   }
 }

@@ -4,6 +4,7 @@
 
 #include "platform/game/stand_ins.h"
 #include "platform/native/download_service.h"
+#include "platform/native/resource_manager.h"
 #include "support/cdn_server.h"
 #include "support/events.h"
 #include "support/start_fixture.h"
@@ -34,6 +35,7 @@ class EndToEnd : public ::testing::Test {
   TestClient& start(bool wait = true) {
     client_ = std::make_unique<TestClient>(res_.path(), ClientOptions{.fake_natives = false}, data_->path());
     client_->runtime().service<native::DownloadService>()->set_options({.stall_time = std::chrono::seconds(1)});
+    client_->runtime().service<native::ResourceManager>()->set_extract_limits(extract_limits_);
     EXPECT_TRUE(client_->launch().is_nil());
     if (wait) {
       EXPECT_TRUE(run_until_state_or_dialog());
@@ -55,6 +57,7 @@ class EndToEnd : public ::testing::Test {
   int runs() { return client_->count_events("start_run"); }
 
   test_cdn::CdnFixture cdn_;
+  native::ExtractLimits extract_limits_;
   ScratchDir res_;
   std::unique_ptr<ScratchDir> data_ = std::make_unique<ScratchDir>();
   std::unique_ptr<TestClient> client_;
@@ -251,14 +254,28 @@ TEST_F(EndToEnd, HostileManifestWritesNothingOutside) {
   EXPECT_NE(err.find("../escape.txt"), std::string::npos);
 }
 
-TEST_F(EndToEnd, ArchiveWithEscapingEntriesIsRefused) {
-  cdn_.put_archive("version_start.ios",
-                   {{"version_start.lua", "return { [\"a.txt\"] = \"9\" }", {}}, {"../../outside.txt", "x", {}}});
-  start();
-  EXPECT_TRUE(started());  // a failed unzip hands over
-  EXPECT_FALSE(fs::exists(data_->path() / "outside.txt"));
-  EXPECT_FALSE(fs::exists(download_dir() / "outside.txt"));
-  EXPECT_EQ(runs(), 1);
+TEST_F(EndToEnd, HostileArchivesAreRefusedAndTheStartHandsOver) {
+  extract_limits_ = {.max_total_bytes = 1 << 20, .max_entries = 8};
+  const tools::ZipEntry manifest{"version_start.lua", "return { [\"a.txt\"] = \"9\" }", {}};
+  std::vector<tools::ZipEntry> many{manifest};
+  for (int i = 0; i < 8; ++i) many.push_back({"f" + std::to_string(i), "x", {}});
+  const std::pair<const char*, std::vector<tools::ZipEntry>> cases[] = {
+      {"escaping entry", {manifest, {"../../outside.txt", "x", {}}}},
+      {"bomb", {manifest, {"zeros.bin", std::string(2 << 20, '\0'), {}}}},
+      {"many entries", many},
+  };
+  for (const auto& [what, entries] : cases) {
+    SCOPED_TRACE(what);
+    data_ = std::make_unique<ScratchDir>();
+    cdn_.put_archive("version_start.ios", entries);
+    start();
+    EXPECT_TRUE(started());  // a failed unzip hands over
+    EXPECT_EQ(runs(), 1);
+    EXPECT_FALSE(fs::exists(data_->path() / "outside.txt"));
+    EXPECT_FALSE(fs::exists(download_dir() / "remote" / "version_start.lua"));
+    EXPECT_TRUE(leftovers(data_->path()).empty());
+    client_.reset();
+  }
 }
 
 TEST_F(EndToEnd, UnreadableServerManifestHandsOver) {

@@ -36,8 +36,8 @@ void ResourceManager::unzip(const std::string& archive, const std::string& folde
   std::uint64_t id = completions_.add(std::move(done));
   auto sink = completions_.sink();
   const std::atomic<bool>* stop = &worker_->stopping();
-  worker_->post([this, sink, id, archive, folder, stop] {
-    sink.deliver(runtime_, id, extract_zip(archive, folder, stop));
+  worker_->post([this, sink, id, archive, folder, stop, limits = limits_] {
+    sink.deliver(runtime_, id, extract_zip(archive, folder, limits, stop));
   });
 }
 
