@@ -62,6 +62,7 @@ void run_entry_script(engine::Runtime& runtime) {
   host.require(engine::Runtime::kFrameworkModule);
 
   run->download_temp_path = runtime.files().writable_path() + "app_download_temp";
+  remove_leftovers(*run);
   run->crash_allowance = 5;
   Value handler = make_error_handler(run);
   host.set_global(Host::kErrorHandlerGlobal, handler);

@@ -37,6 +37,11 @@ void checkUpdata(const RunPtr& run, const std::shared_ptr<engine::Scene>& root);
 void entergame(const RunPtr& run, const std::shared_ptr<engine::Scene>& root);
 void LoadStartFile(const RunPtr& run, const std::shared_ptr<engine::Scene>& root, std::vector<std::string> paths);
 void ReloadStart(const RunPtr& run);
+// Removes what a start killed earlier left unfinished: temporary files of
+// processes that are gone, beside the installed files and the settings, and
+// every file in the temporary download folder (nothing there is in use when
+// the entry script runs); the folders stay, as a completed batch leaves them.
+void remove_leftovers(const StartRun& run);
 
 // The paths of `remote` whose version `local` lacks or holds otherwise, in
 // the server manifest's order. Keys that are not safe relative paths are

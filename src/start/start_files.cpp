@@ -66,7 +66,11 @@ void show_failure(const BatchPtr& batch) {
   batch->dialog = show_dialog(host, batch->root, kFilesFailedMessage, confirm_routine(batch));
 }
 
-// Installs one downloaded file; false when it could not be copied into place.
+// Installs one downloaded file; false when it could not be put in place.
+// Where the temporary folder and the download directory share a file system,
+// moving the file is the copy and the removal in one step: the bytes are not
+// written again, and the target is old or new at any moment. They reach the
+// disk before the manifest that commits the batch (`finish`).
 bool install(const BatchPtr& batch, const std::string& local_path, const std::string& relative) {
   Host& host = batch->run->host;
   std::vector<std::string> pieces = engine::split(relative, "/");
@@ -74,9 +78,17 @@ bool install(const BatchPtr& batch, const std::string& local_path, const std::st
   std::string folder = relative.substr(0, relative.size() - file_name.size());
   std::string target_folder = path_to_save(host) + "/" + folder;
   engine::FileUtils::create_directories(target_folder);
-  bool copied = copy_file(host, local_path, target_folder, "/" + file_name);
+  switch (engine::FileUtils::move_file(local_path, target_folder + file_name)) {
+    case engine::FileUtils::Move::Moved: return true;
+    case engine::FileUtils::Move::Failed: break;
+    case engine::FileUtils::Move::OtherFileSystem: {
+      bool copied = copy_file(host, local_path, target_folder, "/" + file_name);
+      engine::FileUtils::remove_file(local_path);
+      return copied;
+    }
+  }
   engine::FileUtils::remove_file(local_path);
-  return copied;
+  return false;
 }
 
 void finish(const BatchPtr& batch) {
@@ -85,6 +97,9 @@ void finish(const BatchPtr& batch) {
   Value d = batch->downloader;
   batch->downloader = Value();
   release(host, d);
+  // The local manifest must never claim a file that is not wholly on disk.
+  if (!engine::FileUtils::flush_file_system(path_to_save(host)))
+    batch->run->runtime.host_message("cannot flush the installed start files to the disk");
   const std::string ext = Host::kModuleExtension;
   copy_file(host, "remote_version_start" + ext, path_to_save(host), "/local_version_start" + ext);
   ReloadStart(batch->run);
@@ -153,6 +168,15 @@ void ReloadStart(const RunPtr& run) {
     host.drop_module(name);
   }
   host.require(kStartModule);
+}
+
+void remove_leftovers(const StartRun& run) {
+  engine::FileUtils::remove_leftovers(run.download_temp_path, /*whole_files_too=*/true);
+  engine::FileUtils::remove_leftovers(path_to_save(run.host), /*whole_files_too=*/false);
+  // The settings file lies at the top of the writable path, beside folders
+  // that are not the start-up's.
+  engine::FileUtils::remove_leftovers(run.runtime.files().writable_path(), /*whole_files_too=*/false,
+                                      /*in_folders=*/false);
 }
 
 ChangedPaths changed_paths(const Value& local, const Value& remote) {

@@ -2,6 +2,7 @@
 // the fakes record each request and the test answers it in the order it
 // wants, stale and duplicate reports included.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/game/stand_ins.h"
 #include "start/run.h"
@@ -10,6 +11,7 @@
 namespace startline::test_start {
 namespace {
 
+namespace fs = std::filesystem;
 using script::Value;
 
 constexpr const char* kArchiveMessage = "亲,你的网络不给力哦,下载服务器版本失败！再重新试试!";
@@ -168,7 +170,7 @@ TEST_F(UpdateFlow, BatchInstallsEveryFileThenReloads) {
   complete("deep/er/b.txt", "B");
   EXPECT_EQ(read_file(dir() + "/deep/er/b.txt"), "B");
   EXPECT_FALSE(std::filesystem::exists(temp() + "/deep/er/b.txt"));
-  EXPECT_EQ(fakes().copies.back(), (std::vector<std::string>{temp() + "/deep/er/b.txt", dir() + "/deep/er/", "/b.txt"}));
+  for (const auto& copy : fakes().copies) EXPECT_NE(copy[0], temp() + "/deep/er/b.txt");  // moved, not copied
   EXPECT_EQ(runs(), 1);
   complete("a.txt", "A");
   EXPECT_EQ(read_file(dir() + "/a.txt"), "A");
@@ -182,6 +184,32 @@ TEST_F(UpdateFlow, BatchInstallsEveryFileThenReloads) {
   serve_manifest(read_file(dir() + "/local_version_start.lua"));
   EXPECT_EQ(states().current, "startUI");
   EXPECT_EQ(fakes().retains, fakes().releases);
+}
+
+TEST_F(UpdateFlow, ATemporaryFolderOnAnotherFileSystemIsCopiedFrom) {
+  std::error_code ec;
+  ScratchDir elsewhere_parent;
+  fs::path elsewhere = fs::path("/dev/shm") / elsewhere_parent.path().filename();
+  if (!fs::create_directory(elsewhere, ec) ||
+      fs::status(elsewhere).type() == fs::file_type::unknown)  // no second file system to try
+    GTEST_SKIP() << "no /dev/shm";
+  struct stat a {}, b {};
+  ::stat(elsewhere.c_str(), &a);
+  ::stat(data_.path().c_str(), &b);
+  if (a.st_dev == b.st_dev) {
+    fs::remove_all(elsewhere);
+    GTEST_SKIP() << "/dev/shm is on the same file system";
+  }
+  fs::create_directory_symlink(elsewhere, data_.path() / "app_download_temp");
+  launch();
+  serve_manifest("return { [\"a.txt\"] = \"2\" }\n");
+  complete("a.txt", "A");
+  EXPECT_EQ(read_file(dir() + "/a.txt"), "A");
+  EXPECT_FALSE(fs::exists(elsewhere / "a.txt"));
+  EXPECT_EQ(fakes().copies.at(fakes().copies.size() - 2),
+            (std::vector<std::string>{temp() + "/a.txt", dir() + "/", "/a.txt"}));
+  EXPECT_EQ(runs(), 2);
+  fs::remove_all(elsewhere);
 }
 
 TEST_F(UpdateFlow, FailedFileShowsOneDialogAndThePressFetchesTheWholeList) {

@@ -1,5 +1,6 @@
 #include "platform/engine/atomic_file.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,13 +32,20 @@ bool AtomicFile::write(const void* data, std::size_t size) {
   if (!open()) return false;
   if (size > 0 && std::fwrite(data, 1, size, file_) != size)
     return fail("cannot write " + temporary_ + ": " + std::strerror(errno));
+  unhinted_ += size;
+  if (write_back_step_ > 0 && unhinted_ >= write_back_step_) {
+    unhinted_ = 0;
+    ::sync_file_range(::fileno(file_), 0, 0, SYNC_FILE_RANGE_WRITE);
+  }
   return true;
 }
 
-bool AtomicFile::commit(bool sync) {
+bool AtomicFile::commit(Durability durability) {
   if (!open()) return false;
   bool ok = std::fflush(file_) == 0;
-  if (ok && sync) ok = ::fsync(::fileno(file_)) == 0;
+  if (ok && durability == Durability::OnDisk) ok = ::fsync(::fileno(file_)) == 0;
+  // Only a hint: the write-out starts and nothing waits for it.
+  if (ok && durability == Durability::WriteBack) ::sync_file_range(::fileno(file_), 0, 0, SYNC_FILE_RANGE_WRITE);
   ok = std::fclose(file_) == 0 && ok;
   file_ = nullptr;
   if (!ok) return fail("cannot write " + temporary_ + ": " + std::strerror(errno));

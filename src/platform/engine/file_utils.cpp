@@ -1,7 +1,10 @@
 #include "platform/engine/file_utils.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -96,9 +99,53 @@ std::string FileUtils::temporary_sibling(const std::string& path) {
   return path + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
 }
 
+namespace {
+constexpr std::string_view kTemporaryMark = ".part-";
+}  // namespace
+
+bool FileUtils::is_abandoned_temporary(std::string_view file_name) {
+  std::size_t mark = file_name.rfind(kTemporaryMark);
+  if (mark == std::string_view::npos) return false;
+  std::string_view rest = file_name.substr(mark + kTemporaryMark.size());  // "PID-N"
+  std::size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string_view::npos) return false;
+  pid_t pid = 0;
+  for (char c : rest.substr(0, dash)) {
+    if (c < '0' || c > '9') return false;
+    pid = pid * 10 + (c - '0');
+  }
+  if (pid <= 0 || pid == ::getpid()) return false;
+  // A process that still runs (or that we may not signal) may still be writing.
+  return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+void FileUtils::remove_leftovers(const std::string& dir, bool whole_files_too, bool in_folders) {
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (!in_folders) it.disable_recursion_pending();
+    if (!it->is_regular_file(ec)) continue;
+    std::string name = it->path().filename().string();
+    bool temporary = name.find(kTemporaryMark) != std::string::npos;
+    if (temporary ? is_abandoned_temporary(name) : whole_files_too) fs::remove(it->path(), ec);
+  }
+}
+
+FileUtils::Move FileUtils::move_file(const std::string& from, const std::string& to) {
+  if (std::rename(from.c_str(), to.c_str()) == 0) return Move::Moved;
+  return errno == EXDEV ? Move::OtherFileSystem : Move::Failed;
+}
+
+bool FileUtils::flush_file_system(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = ::syncfs(fd) == 0;
+  return ::close(fd) == 0 && ok;
+}
+
 bool FileUtils::write_file_atomic(const std::string& path, std::string_view bytes, std::string* error) {
   AtomicFile file(path);
-  if (file.write(bytes.data(), bytes.size()) && file.commit(/*sync=*/true)) return true;
+  if (file.write(bytes.data(), bytes.size()) && file.commit(AtomicFile::Durability::OnDisk)) return true;
   if (error) *error = file.error();
   return false;
 }

@@ -159,7 +159,8 @@ struct DownloadService::Worker {
         result.error = t->curl_error[0] ? t->curl_error : curl_easy_strerror(code);
       } else if (result.status < 200 || result.status > 299) {
         result.error = "HTTP status " + std::to_string(result.status);
-      } else if (t->file->commit(t->options.sync_files)) {
+      } else if (t->file->commit(t->options.sync_files ? engine::AtomicFile::Durability::OnDisk
+                                                       : engine::AtomicFile::Durability::WriteBack)) {
         result.ok = true;
       } else {
         result.error = t->file->error();
@@ -220,6 +221,7 @@ void DownloadService::start(DownloadRequest request, Done done) {
   if (!worker_) worker_ = std::make_unique<Worker>(runtime_, completions_.sink());
   auto t = std::make_unique<Transfer>();
   t->file = std::make_unique<engine::AtomicFile>(request.path);
+  if (!options_.sync_files) t->file->write_back_as_it_grows();
   t->request = std::move(request);
   t->options = options_;
   t->id = completions_.add(std::move(done));

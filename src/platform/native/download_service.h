@@ -26,9 +26,10 @@ struct DownloadOptions {
   int max_redirects = 5;
   // Flush each finished file to the disk before it is renamed into place.
   // Off by default: the rename already keeps a half-written file from ever
-  // being read, and what the client keeps goes through CopyFileToPath, which
-  // does flush. An fsync per file costs a batch of small files several times
-  // its network time.
+  // being read, and the start-up flushes a whole batch at once before its
+  // manifest commits it; each file's write-out is started as it completes,
+  // so that flush finds little left. An fsync per file costs a batch of small
+  // files several times its network time.
   bool sync_files = false;
 };
 

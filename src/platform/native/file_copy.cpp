@@ -23,7 +23,7 @@ bool write_stream_atomic(const std::string& target, const std::function<long lon
     if (n == 0) break;
     ok = out.write(buffer.data(), static_cast<std::size_t>(n));
   }
-  if (ok && out.commit(/*sync=*/true)) return true;
+  if (ok && out.commit(engine::AtomicFile::Durability::OnDisk)) return true;
   if (error) *error = out.error();
   return false;
 }
