@@ -1,6 +1,11 @@
 // startline boot and startline demo, run as programs.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <functional>
+#include <map>
+#include <thread>
+
 #include <nlohmann/json.hpp>
 
 #include "support/cdn_server.h"
@@ -103,6 +108,53 @@ TEST_F(BootCommand, BadArgumentsAndAFailingStartAreClearErrors) {
   auto run = run_startline(boot_args());
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_NE(run.err.find("config.lua:2: unexpected symbol"), std::string::npos) << run.err;
+}
+
+// Every folder and file under `dir` by relative path, files by their size
+// and a hash of their bytes.
+std::map<std::string, std::string> tree_of(const std::filesystem::path& dir) {
+  std::map<std::string, std::string> tree;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+    std::string rel = e.path().lexically_relative(dir).generic_string();
+    if (e.is_directory()) {
+      tree[rel] = "folder";
+    } else {
+      std::string bytes = read_file(e.path());
+      tree[rel] = std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string>{}(bytes));
+    }
+  }
+  return tree;
+}
+
+TEST_F(BootCommand, KilledStartsThenACompletedOneLeaveTheTreeOfAStartNeverKilled) {
+  std::string manifest = "return { [\"a.txt\"] = \"2\",";
+  for (int i = 0; i < 40; ++i) {
+    std::string rel = "s/f" + std::to_string(i) + ".txt";
+    cdn_.put(rel, std::string(20000 + i, static_cast<char>('a' + i % 26)));
+    manifest += " [\"" + rel + "\"] = \"1\",";
+  }
+  // About a second of transfer, so that most kills land inside the batch.
+  cdn_.put("slow.bin", std::string(48 * 1024, 's'));
+  cdn_.fault("slow.bin", tools::CdnFault::slow(std::chrono::milliseconds(20), 1024));
+  serve(manifest + " [\"slow.bin\"] = \"1\" }\n");
+
+  ScratchDir never_killed;
+  auto clean = run_startline({"boot", "--resources", res_.str(), "--data", never_killed.str()});
+  ASSERT_EQ(clean.exit_code, 0) << clean.err;
+
+  bool left_something = false;
+  for (int delay_ms : {0, 150, 300, 500, 700, 900}) {
+    testing_support::BackgroundProgram boot(STARTLINE_CLI, boot_args());
+    ASSERT_TRUE(boot.started());
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+    boot.signal(SIGKILL);
+    boot.wait();
+    left_something = left_something || !testing_support::leftovers(data_.path()).empty();
+  }
+  EXPECT_TRUE(left_something);  // else the kills tested nothing
+  auto completed = run_startline(boot_args());
+  ASSERT_EQ(completed.exit_code, 0) << completed.err;
+  EXPECT_EQ(tree_of(data_.path()), tree_of(never_killed.path()));
 }
 
 TEST(DemoCommand, UpdatesThenFindsNothingToUpdate) {

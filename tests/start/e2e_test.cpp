@@ -142,6 +142,21 @@ TEST_F(EndToEnd, NamesThatAnAddressMustEscapeArriveWhole) {
   }
 }
 
+TEST_F(EndToEnd, TheSecondCheckReadsTheManifestServedDuringTheBatch) {
+  serve_manifest("return { [\"a.txt\"] = \"2\", [\"b/c/d.txt\"] = \"1\" }\n");
+  cdn_.put("a.txt", std::string(8 * 1024, 'a'));
+  cdn_.fault("a.txt", tools::CdnFault::slow(std::chrono::milliseconds(100), 2048));
+  start(/*wait=*/false);
+  ASSERT_TRUE(client_->runtime().run_until([&] { return cdn_.requests("a.txt") > 0; }, kLimit));
+  serve_manifest("return { [\"a.txt\"] = \"2\", [\"b/c/d.txt\"] = \"3\" }\n");
+  cdn_.put("b/c/d.txt", "d3");
+  ASSERT_TRUE(run_until_state_or_dialog());
+  ASSERT_TRUE(started());
+  EXPECT_EQ(runs(), 3);  // the reload's check saw the new manifest, not the cached one
+  EXPECT_EQ(read_file(download_dir() / "b/c/d.txt"), "d3");
+  EXPECT_EQ(cdn_.requests("a.txt"), 1);
+}
+
 TEST_F(EndToEnd, NothingChangedFetchesOnlyTheArchive) {
   start();
   ASSERT_TRUE(started());
