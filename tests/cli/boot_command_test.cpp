@@ -39,12 +39,16 @@ class BootCommand : public ::testing::Test {
 };
 
 TEST_F(BootCommand, StdoutCarriesOnlyTheSystemsLinesAndTheReportTellsTheStart) {
+  serve("return { [\"a.txt\"] = \"2\", [\"../x.txt\"] = \"1\" }\n");
   std::string report = (data_.path() / "report.json").string();
   auto run = run_startline(boot_args({"--screen", "1920x1080", "--platform", "android", "--report", report}));
   ASSERT_EQ(run.exit_code, 0) << run.err;
   std::string path_line = ">>>>>pathToSave:" + data_.str() + "/download\n";
   EXPECT_EQ(run.out, path_line + path_line);  // the entry script ran twice
   EXPECT_NE(run.err.find("game state set: startUI"), std::string::npos);
+  // The host's messages reach stderr as the host's.
+  EXPECT_NE(run.err.find("host: refusing start-file path ../x.txt from the server manifest\n"), std::string::npos)
+      << run.err;
   auto json = nlohmann::json::parse(read_file(report));
   EXPECT_EQ(json["runs_of_start"], 2);
   EXPECT_EQ(json["states"], nlohmann::json::array({"startUI"}));
