@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,7 +14,6 @@
 #include "start_file_batch.h"
 #include "support/run_program.h"
 #include "tools/cdn_publish.h"
-#include "tools/cdn_server.h"
 
 namespace fs = std::filesystem;
 using startline::bench::median;
@@ -24,27 +22,11 @@ namespace {
 
 struct Setup {
   fs::path work = startline::bench::bench_scratch("boot-update");
-  fs::path resources = work / "res";
   std::vector<std::string> paths;
-  std::unique_ptr<startline::tools::CdnServer> server;
-
-  Setup() {
-    fs::copy(STARTLINE_RES_DIR, resources, fs::copy_options::recursive);
-    // The server offers the packaged start files, unchanged, and the batch.
-    fs::path tree = work / "tree";
-    for (const char* p : {"config.lua", "config/ResDownloadVersion.lua", "UI/start/load/bg_in.jpg"}) {
-      fs::create_directories((tree / p).parent_path());
-      fs::copy_file(resources / p, tree / p);
-    }
-    paths = startline::bench::write_start_file_batch(tree);
-    auto published = startline::tools::publish_start_files(tree, work / "cdn");
-    if (!published.ok) throw std::runtime_error(published.error);
-    server = std::make_unique<startline::tools::CdnServer>(work / "cdn");
-    server->start("127.0.0.1", 0);
-    std::ofstream(resources / "config.lua", std::ios::app) << "\nConfig.Cdn = \"" << server->base_url() << "\"\n";
-  }
+  startline::bench::ServedStartFiles served{
+      work, [this](const fs::path& tree) { paths = startline::bench::write_start_file_batch(tree); }};
   ~Setup() {
-    server.reset();
+    served.server.reset();
     fs::remove_all(work);
   }
 };
@@ -61,7 +43,7 @@ double run_boot(benchmark::State& state, int n) {
   fs::path data = s.work / ("data-" + std::to_string(n));
   auto start = std::chrono::steady_clock::now();
   auto run = startline::testing_support::run_program(
-      STARTLINE_CLI, {"boot", "--resources", s.resources.string(), "--data", data.string()});
+      STARTLINE_CLI, {"boot", "--resources", s.served.resources.string(), "--data", data.string()});
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (run.exit_code != 0) state.SkipWithError(("boot failed: " + run.err).c_str());
   for (const auto& rel : s.paths)
@@ -74,8 +56,8 @@ double run_curl(benchmark::State& state) {
   Setup& s = setup();
   fs::path out = s.work / "curl";
   std::vector<std::pair<std::string, fs::path>> fetches{
-      {s.server->base_url() + startline::tools::kManifestArchive, out / startline::tools::kManifestArchive}};
-  for (const auto& rel : s.paths) fetches.emplace_back(s.server->base_url() + rel, out / rel);
+      {s.served.server->base_url() + startline::tools::kManifestArchive, out / startline::tools::kManifestArchive}};
+  for (const auto& rel : s.paths) fetches.emplace_back(s.served.server->base_url() + rel, out / rel);
   fs::remove_all(out);
   std::string error;
   double seconds = startline::bench::curl_parallel(fetches, s.work / "curl.cfg", error);

@@ -1,6 +1,7 @@
-// The start-file batch the update benchmarks fetch: 500 small modules and 20
-// pages of 2 MB under a scratch folder, and the curl tool fetching a list of
-// addresses 16 at a time, the yardstick they are held against.
+// What the start-up benchmarks share: the start-file batch (500 small modules
+// and 20 pages of 2 MB), a client whose packaged files point at a loopback
+// server of its start files, and the curl tool fetching a list of addresses
+// 16 at a time, the yardstick they are held against.
 #pragma once
 
 #include <unistd.h>
@@ -9,11 +10,16 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "support/run_program.h"
+#include "tools/cdn_publish.h"
+#include "tools/cdn_server.h"
 
 namespace startline::bench {
 
@@ -63,6 +69,33 @@ inline double curl_parallel(const std::vector<std::pair<std::string, std::filesy
   if (curl.exit_code != 0) error = "curl failed: " + curl.err;
   return seconds;
 }
+
+// A client's packaged files copied to WORK/res, and a server on loopback of
+// what it would fetch: the packaged start files as they are, and what `more`
+// writes into the tree, published to WORK/cdn. The copied configuration's
+// `Cdn` points at the server.
+struct ServedStartFiles {
+  std::filesystem::path resources;
+  std::unique_ptr<tools::CdnServer> server;
+
+  explicit ServedStartFiles(const std::filesystem::path& work,
+                            const std::function<void(const std::filesystem::path& tree)>& more = {})
+      : resources(work / "res") {
+    namespace fs = std::filesystem;
+    fs::copy(STARTLINE_RES_DIR, resources, fs::copy_options::recursive);
+    fs::path tree = work / "tree";
+    for (const char* p : {"config.lua", "config/ResDownloadVersion.lua", "UI/start/load/bg_in.jpg"}) {
+      fs::create_directories((tree / p).parent_path());
+      fs::copy_file(resources / p, tree / p);
+    }
+    if (more) more(tree);
+    auto published = tools::publish_start_files(tree, work / "cdn");
+    if (!published.ok) throw std::runtime_error(published.error);
+    server = std::make_unique<tools::CdnServer>(work / "cdn");
+    server->start("127.0.0.1", 0);
+    std::ofstream(resources / "config.lua", std::ios::app) << "\nConfig.Cdn = \"" << server->base_url() << "\"\n";
+  }
+};
 
 inline double median(std::vector<double> v) {
   if (v.empty()) return 0;
