@@ -32,11 +32,6 @@ bool AtomicFile::write(const void* data, std::size_t size) {
   if (!open()) return false;
   if (size > 0 && std::fwrite(data, 1, size, file_) != size)
     return fail("cannot write " + temporary_ + ": " + std::strerror(errno));
-  unhinted_ += size;
-  if (write_back_step_ > 0 && unhinted_ >= write_back_step_) {
-    unhinted_ = 0;
-    ::sync_file_range(::fileno(file_), 0, 0, SYNC_FILE_RANGE_WRITE);
-  }
   return true;
 }
 

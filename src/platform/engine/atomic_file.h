@@ -22,10 +22,6 @@ class AtomicFile {
   bool is_open() const { return file_ != nullptr; }
   // Appends; opens first when not open yet.
   bool write(const void* data, std::size_t size);
-  // From now on, every few hundred kilobytes written start on their way to
-  // the disk at once (a hint; nothing waits), so that a large file does not
-  // leave all its bytes for a later flush.
-  void write_back_as_it_grows() { write_back_step_ = 512 * 1024; }
   // How far the bytes go before the rename: to the operating system only; on
   // their way to the disk, so that a flush of the file system later finds
   // little left to write; or on the disk.
@@ -48,8 +44,6 @@ class AtomicFile {
   std::string temporary_;
   std::FILE* file_ = nullptr;
   std::string error_;
-  std::size_t write_back_step_ = 0;  // 0: none
-  std::size_t unhinted_ = 0;         // bytes written since the last hint
 };
 
 }  // namespace startline::engine

@@ -221,7 +221,6 @@ void DownloadService::start(DownloadRequest request, Done done) {
   if (!worker_) worker_ = std::make_unique<Worker>(runtime_, completions_.sink());
   auto t = std::make_unique<Transfer>();
   t->file = std::make_unique<engine::AtomicFile>(request.path);
-  if (!options_.sync_files) t->file->write_back_as_it_grows();
   t->request = std::move(request);
   t->options = options_;
   t->id = completions_.add(std::move(done));
