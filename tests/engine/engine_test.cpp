@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <thread>
 
@@ -51,6 +53,32 @@ TEST(FileUtils, AtomicWriteCreatesFoldersAndLeavesNoTemporaryFile) {
   EXPECT_FALSE(error.empty());
   EXPECT_TRUE(FileUtils::remove_file(target));
   EXPECT_TRUE(FileUtils::remove_file(target));  // already gone
+}
+
+TEST(FileUtils, LeftoversAreTheTemporariesOfProcessesThatAreGone) {
+  pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string mine = "a.txt.part-" + std::to_string(::getpid()) + "-3";
+  const std::string dead = "a.txt.part-" + std::to_string(gone) + "-3";
+  const std::string running = "a.txt.part-1-3";  // the init process is never gone
+  for (const auto& name : {mine, running, std::string("a.txt"), std::string("a.part-x-1"), std::string("b.part-")})
+    EXPECT_FALSE(FileUtils::is_abandoned_temporary(name)) << name;
+  EXPECT_TRUE(FileUtils::is_abandoned_temporary(dead));
+
+  ScratchDir dir;
+  for (const auto& name : {mine, dead, std::string("a.txt")}) {
+    write_file(dir.path() / name, "x");
+    write_file(dir.path() / "sub" / name, "x");
+  }
+  FileUtils::remove_leftovers(dir.str(), /*whole_files_too=*/false, /*in_folders=*/false);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / dead));
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "sub" / dead));
+  FileUtils::remove_leftovers(dir.str(), /*whole_files_too=*/true);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "sub" / dead));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "sub" / "a.txt"));
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "sub" / mine));  // this process may still be writing it
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "sub"));
 }
 
 TEST(UserSettings, PersistAndSurviveDamage) {
