@@ -62,7 +62,9 @@ TEST(FileUtils, LeftoversAreTheTemporariesOfProcessesThatAreGone) {
   const std::string mine = "a.txt.part-" + std::to_string(::getpid()) + "-3";
   const std::string dead = "a.txt.part-" + std::to_string(gone) + "-3";
   const std::string running = "a.txt.part-1-3";  // the init process is never gone
-  for (const auto& name : {mine, running, std::string("a.txt"), std::string("a.part-x-1"), std::string("b.part-")})
+  const std::string named_so = "UI/a.part-" + std::to_string(gone) + "-3.png";  // a start file's own name
+  for (const auto& name : {mine, running, named_so, std::string("a.txt"), std::string("a.part-x-1"),
+                           std::string("b.part-"), std::string("b.part-12-")})
     EXPECT_FALSE(FileUtils::is_abandoned_temporary(name)) << name;
   EXPECT_TRUE(FileUtils::is_abandoned_temporary(dead));
 

@@ -106,14 +106,16 @@ constexpr std::string_view kTemporaryMark = ".part-";
 bool FileUtils::is_abandoned_temporary(std::string_view file_name) {
   std::size_t mark = file_name.rfind(kTemporaryMark);
   if (mark == std::string_view::npos) return false;
-  std::string_view rest = file_name.substr(mark + kTemporaryMark.size());  // "PID-N"
+  // Exactly "PID-N" after the mark, as temporary_sibling makes it: a start
+  // file that merely has ".part-" in its name is never taken for one.
+  std::string_view rest = file_name.substr(mark + kTemporaryMark.size());
   std::size_t dash = rest.find('-');
-  if (dash == 0 || dash == std::string_view::npos) return false;
+  auto digits = [](std::string_view s) {
+    return !s.empty() && s.size() < 10 && s.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  if (dash == std::string_view::npos || !digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1))) return false;
   pid_t pid = 0;
-  for (char c : rest.substr(0, dash)) {
-    if (c < '0' || c > '9') return false;
-    pid = pid * 10 + (c - '0');
-  }
+  for (char c : rest.substr(0, dash)) pid = pid * 10 + (c - '0');
   if (pid <= 0 || pid == ::getpid()) return false;
   // A process that still runs (or that we may not signal) may still be writing.
   return ::kill(pid, 0) != 0 && errno == ESRCH;
