@@ -3,25 +3,21 @@
 // against the curl tool fetching the same addresses with 16 in parallel.
 // Prints both times and the ratio ours / curl.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/engine/runtime.h"
-#include "platform/native/cdn_server.h"
 #include "platform/native/download_service.h"
 #include "platform/native/install.h"
 #include "platform/script/make.h"
-#include "support/run_program.h"
+#include "start_file_batch.h"
+#include "tools/cdn_server.h"
 
 namespace fs = std::filesystem;
 using startline::script::Host;
@@ -29,31 +25,16 @@ using startline::script::Value;
 
 namespace {
 
-constexpr int kSmallFiles = 500;
-constexpr int kLargeFiles = 20;
-constexpr std::size_t kLargeSize = 2 * 1024 * 1024;
+using startline::bench::kLargeFiles;
+using startline::bench::kSmallFiles;
 
 struct Batch {
-  fs::path root;  // scratch: tree/, ours/, curl/
-  std::vector<std::string> paths;
-  std::unique_ptr<startline::native::CdnServer> server;
+  fs::path root = startline::bench::bench_scratch("download");  // tree/, ours/, curl/
+  std::vector<std::string> paths = startline::bench::write_start_file_batch(root / "tree");
+  std::unique_ptr<startline::tools::CdnServer> server;
 
   Batch() {
-    root = fs::temp_directory_path() / ("startline-bench-download-" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    std::mt19937 rng(7);
-    auto put = [&](const std::string& rel, std::size_t size) {
-      fs::path p = root / "tree" / rel;
-      fs::create_directories(p.parent_path());
-      std::string bytes(size, ' ');
-      for (auto& c : bytes) c = static_cast<char>(rng());
-      std::ofstream(p, std::ios::binary) << bytes;
-      paths.push_back(rel);
-    };
-    for (int i = 0; i < kSmallFiles; ++i)
-      put("scripts/mod" + std::to_string(i % 25) + "/file" + std::to_string(i) + ".lua", 200 + rng() % 4000);
-    for (int i = 0; i < kLargeFiles; ++i) put("UI/pages/page" + std::to_string(i) + ".png", kLargeSize);
-    server = std::make_unique<startline::native::CdnServer>(root / "tree");
+    server = std::make_unique<startline::tools::CdnServer>(root / "tree");
     server->start();
   }
   ~Batch() {
@@ -120,31 +101,20 @@ void BM_Downloader(benchmark::State& state) {
 
 void BM_CurlTool(benchmark::State& state) {
   Batch& b = batch();
-  fs::path config = b.root / "curl.cfg";
-  {
-    std::ofstream cfg(config);
-    for (const auto& rel : b.paths)
-      cfg << "url = \"" << b.url(rel) << "\"\noutput = \"" << (b.root / "curl" / rel).string() << "\"\n";
-  }
-  const std::vector<std::string> args{"--parallel", "--parallel-max", "16", "--no-progress-meter", "--silent",
-                                      "--show-error", "--fail", "--create-dirs", "-K", config.string()};
+  std::vector<std::pair<std::string, fs::path>> fetches;
+  for (const auto& rel : b.paths) fetches.emplace_back(b.url(rel), b.root / "curl" / rel);
   for (auto _ : state) {
     fs::remove_all(b.root / "curl");
-    auto start = std::chrono::steady_clock::now();
-    auto curl = startline::testing_support::run_program("curl", args);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (curl.exit_code != 0) state.SkipWithError(("curl failed: " + curl.err).c_str());
+    std::string error;
+    double seconds = startline::bench::curl_parallel(fetches, b.root / "curl.cfg", error);
+    if (!error.empty()) state.SkipWithError(error.c_str());
     check_complete(state, b.root / "curl");
     curl_seconds.push_back(seconds);
     state.SetIterationTime(seconds);
   }
 }
 
-double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using startline::bench::median;
 
 }  // namespace
 

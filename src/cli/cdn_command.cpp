@@ -11,14 +11,14 @@
 #include <string>
 
 #include "cli/command.h"
-#include "platform/native/cdn_publish.h"
-#include "platform/native/cdn_server.h"
+#include "tools/cdn_publish.h"
+#include "tools/cdn_server.h"
 
 namespace startline::cli {
 namespace {
 
 int publish(const std::string& source, const std::string& out) {
-  native::PublishResult r = native::publish_start_files(source, out);
+  tools::PublishResult r = tools::publish_start_files(source, out);
   for (const auto& note : r.skipped) std::fprintf(stderr, "cdn publish: left out %s\n", note.c_str());
   if (!r.ok) {
     std::fprintf(stderr, "cdn publish: %s\n", r.error.c_str());
@@ -26,7 +26,7 @@ int publish(const std::string& source, const std::string& out) {
   }
   for (const auto& [path, version] : r.versions) std::printf("%s %s\n", version.c_str(), path.c_str());
   std::printf("published %zu start files; manifest archive %s\n", r.versions.size(),
-              (std::filesystem::path(out) / native::kManifestArchive).string().c_str());
+              (std::filesystem::path(out) / tools::kManifestArchive).string().c_str());
   return 0;
 }
 
@@ -44,7 +44,7 @@ int serve(const std::string& dir, const std::string& host, int port) {
   sigaddset(&stop_signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
-  native::CdnServer server(dir);
+  tools::CdnServer server(dir);
   server.set_logger([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
   try {
     server.start(host, port);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -29,14 +30,24 @@ std::unique_ptr<engine::Runtime> make_client(const engine::RuntimeSettings& sett
   return runtime;
 }
 
+namespace {
+// A decimal number, all of `text` (std::from_chars reads no hexadecimal here,
+// so the "0x0" of a 0-by-0 screen is two numbers).
+std::optional<double> parse_side(std::string_view text) {
+  double value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || !(value >= 0)) return std::nullopt;
+  return value;
+}
+}  // namespace
+
 std::optional<engine::Size> parse_screen(const std::string& text) {
-  double w = 0, h = 0;
-  char x = 0;
-  char rest = 0;
-  if (std::sscanf(text.c_str(), "%lf%c%lf%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') || w < 0 || h < 0) {
-    return std::nullopt;
-  }
-  return engine::Size{w, h};
+  std::size_t x = text.find_first_of("xX");
+  if (x == std::string::npos) return std::nullopt;
+  auto w = parse_side(std::string_view(text).substr(0, x));
+  auto h = parse_side(std::string_view(text).substr(x + 1));
+  if (!w || !h) return std::nullopt;
+  return engine::Size{*w, *h};
 }
 
 namespace {
@@ -116,6 +127,7 @@ std::string describe_event(const engine::Event& e) {
   if (e.kind == "reset_script") return "script state reset";
   if (e.kind == "package_loader") return "game package loader registered";
   if (e.kind == "overlay") return "memory overlay " + field_text(d, "action");
+  if (e.kind == engine::Runtime::kHostMessage) return field_text(d, "message");
   return e.kind;
 }
 
@@ -168,6 +180,9 @@ int boot(const BootOptions& options) {
   int result = -1;
   int dialogs_seen = 0;
   std::optional<Clock::time_point> press_at;
+  // What the runtime said while it was being made (damaged user settings).
+  for (const auto& e : runtime->events()) note(describe_event(e));
+
   runtime->add_observer([&](const engine::Event& e) {
     note(describe_event(e));
     if (e.kind == "game_state" && field_text(e.detail, "state") == "startUI") result = kStarted;

@@ -11,8 +11,8 @@
 #include "cli/client.h"
 #include "cli/command.h"
 #include "platform/engine/file_utils.h"
-#include "platform/native/cdn_publish.h"
-#include "platform/native/cdn_server.h"
+#include "tools/cdn_publish.h"
+#include "tools/cdn_server.h"
 #include "platform/script/host.h"
 
 namespace fs = std::filesystem;
@@ -72,12 +72,12 @@ int run_demo(const fs::path& resources, bool keep) {
   say("startline demo: a client start against a content-delivery server on this machine");
   say("");
   make_sample_tree(resources, work / "tree");
-  native::PublishResult published = native::publish_start_files(work / "tree", work / "cdn");
+  tools::PublishResult published = tools::publish_start_files(work / "tree", work / "cdn");
   if (!published.ok) throw std::runtime_error("publishing failed: " + published.error);
   say("Published the sample start files (" + std::string(kChangedFile) + " differs from the packaged one):");
   for (const auto& [path, version] : published.versions) say("  " + version + "  " + path);
 
-  native::CdnServer server(work / "cdn");
+  tools::CdnServer server(work / "cdn");
   try {
     server.start("127.0.0.1", kDemoPort);
   } catch (const std::exception& e) {
@@ -104,7 +104,7 @@ int run_demo(const fs::path& resources, bool keep) {
     int code = boot(options);
     int fetched = 0;
     for (const auto& d : report["downloads"])
-      if (d["url"].get<std::string>().find(native::kManifestArchive) == std::string::npos) ++fetched;
+      if (d["url"].get<std::string>().find(tools::kManifestArchive) == std::string::npos) ++fetched;
     std::string states;
     for (const auto& s : report["states"]) states += (states.empty() ? "" : ", ") + s.get<std::string>();
     say("  => " + std::string(code == kStarted ? "handed over" : "did not start") + " (state " +

@@ -4,6 +4,7 @@
 
 #include "platform/game/stand_ins.h"
 #include "platform/native/crash_reporter.h"
+#include "platform/native/download_service.h"
 #include "platform/script/format.h"
 #include "platform/script/make.h"
 #include "start/run.h"
@@ -61,6 +62,7 @@ void run_entry_script(engine::Runtime& runtime) {
   host.require(engine::Runtime::kFrameworkModule);
 
   run->download_temp_path = runtime.files().writable_path() + "app_download_temp";
+  remove_leftovers(*run);
   run->crash_allowance = 5;
   Value handler = make_error_handler(run);
   host.set_global(Host::kErrorHandlerGlobal, handler);
@@ -123,6 +125,18 @@ Value show_dialog(Host& host, const std::shared_ptr<engine::Scene>& root, const 
   Value dialog = host.require(game::kDialogModule);
   host.call_method(dialog, "init", {Value(root), Value(message), Value(kConfirmButton), std::move(confirm), Value("")});
   return dialog;
+}
+
+std::string start_file_url(const std::string& cdn, std::string_view relative) {
+  return cdn + native::percent_encode_path(relative);
+}
+
+Value new_downloader(Host& host, Value delegate) {
+  Value downloader = host.call_method(host.global("PAssetsManager"), "new");
+  host.call_method(downloader, "retain");
+  host.call_method(downloader, "setConnectionTimeout", {Value(3)});
+  host.call_method(downloader, "setDelegateCall", {std::move(delegate)});
+  return downloader;
 }
 
 void release(Host& host, const Value& downloader) { host.call_method(downloader, "release"); }

@@ -1,7 +1,5 @@
 // The start-manifest check: splash, first-run seeding, the archive download
 // with its retry dialog, the unzip, the comparison, and the hand-over.
-#include <cstdio>
-
 #include "platform/game/stand_ins.h"
 #include "platform/script/make.h"
 #include "start/run.h"
@@ -24,18 +22,29 @@ struct ManifestCheck {
 };
 using CheckPtr = std::shared_ptr<ManifestCheck>;
 
+// The copies come before the flag, so a first run cut short before the flag
+// seeds again. A seed that cannot be copied is reported and stops nothing:
+// the flag is set all the same, or every run would seed (and update) again.
+// The local manifest is seeded only where there is none, so a seed never
+// undoes a manifest that an update installed.
 void seed_first_run(const RunPtr& run) {
   engine::UserSettings& settings = run->runtime.user_settings();
   if (settings.get_bool(kFirstRunKey)) return;
   Host& host = run->host;
   std::string dir = path_to_save(host);
   const std::string ext = Host::kModuleExtension;
-  // The copies come before the flag, and the flag is set only when all three
-  // are in place: a first run cut short in between seeds again next time.
-  bool seeded = copy_file(host, "version_start" + ext, dir, "/local_version_start" + ext);
-  seeded = copy_file(host, "lastVersion.cnf", dir, "/lastVersion.cnf") && seeded;
-  seeded = copy_file(host, "version" + ext, dir, "/local_version" + ext) && seeded;
-  if (seeded) settings.set_bool(kFirstRunKey, true);
+  const std::string local_manifest = "/local_version_start" + ext;
+  const std::pair<std::string, std::string> seeds[] = {
+      {"version_start" + ext, local_manifest},
+      {"lastVersion.cnf", "/lastVersion.cnf"},
+      {"version" + ext, "/local_version" + ext},
+  };
+  for (const auto& [source, name] : seeds) {
+    if (name == local_manifest && engine::FileUtils::is_file(dir + name)) continue;
+    if (!copy_file(host, source, dir, name))
+      run->runtime.host_message("first-run seed " + source + " could not be copied; the start goes on without it");
+  }
+  settings.set_bool(kFirstRunKey, true);
   run->runtime.files().purge_cached_entries();
 }
 
@@ -50,20 +59,21 @@ void request_archive(const CheckPtr& check) {
   Host& host = check->run->host;
   Value cdn = host.global("Config").get(Value("Cdn"));
   host.call_method(check->downloader, "DownloadFile",
-                   {Value(cdn.to_text() + kArchiveName), Value(path_to_save(host) + "/" + kArchiveName)});
+                   {Value(start_file_url(cdn.to_text(), kArchiveName)), Value(path_to_save(host) + "/" + kArchiveName)});
 }
 
-// The manifest as a table; a manifest that cannot be read is written to
-// stderr and gives nothing.
-std::optional<Value> load_manifest(Host& host, const std::string& name) {
+// The manifest as a table; a manifest that cannot be read is a host message
+// and gives nothing.
+std::optional<Value> load_manifest(StartRun& run, const std::string& name) {
+  Host& host = run.host;
   std::optional<Value> manifest;
   Host::CallResult r = host.pcall([&] { manifest = host.require(name); }, Value());
   if (!r.ok) {
-    std::fprintf(stderr, "host: start manifest '%s' cannot be read: %s\n", name.c_str(), r.error.to_text().c_str());
+    run.runtime.host_message("start manifest '" + name + "' cannot be read: " + r.error.to_text());
     return std::nullopt;
   }
   if (!manifest->is_table()) {
-    std::fprintf(stderr, "host: start manifest '%s' is not a table\n", name.c_str());
+    run.runtime.host_message("start manifest '" + name + "' is not a table");
     return std::nullopt;
   }
   return manifest;
@@ -71,15 +81,18 @@ std::optional<Value> load_manifest(Host& host, const std::string& name) {
 
 void compare_and_go_on(const CheckPtr& check) {
   Host& host = check->run->host;
-  auto remote = load_manifest(host, "remote_version_start");
+  auto remote = load_manifest(*check->run, "remote_version_start");
   if (!remote) {
     // Nothing to compare against: start with the files in place.
     entergame(check->run, check->root);
     return;
   }
   // A missing or damaged local manifest means nothing is known to be installed.
-  Value local = load_manifest(host, "local_version_start").value_or(Value(script::Table::make()));
-  std::vector<std::string> need_updata_fileList = changed_paths(local, *remote);
+  Value local = load_manifest(*check->run, "local_version_start").value_or(Value(script::Table::make()));
+  ChangedPaths changed = changed_paths(local, *remote);
+  for (const auto& path : changed.refused)
+    check->run->runtime.host_message("refusing start-file path " + path + " from the server manifest");
+  std::vector<std::string> need_updata_fileList = std::move(changed.paths);
   if (need_updata_fileList.empty()) {
     entergame(check->run, check->root);
     return;
@@ -152,12 +165,8 @@ void checkUpdata(const RunPtr& run, const std::shared_ptr<engine::Scene>& root) 
   auto check = std::make_shared<ManifestCheck>();
   check->run = run;
   check->root = root;
-  check->downloader = host.call_method(host.global("PAssetsManager"), "new");
-  host.call_method(check->downloader, "retain");
-  host.call_method(check->downloader, "setConnectionTimeout", {Value(3)});
   check->loadfile_indest = 1;
-
-  host.call_method(check->downloader, "setDelegateCall", {archive_delegate(check)});
+  check->downloader = new_downloader(host, archive_delegate(check));
   request_archive(check);
 }
 

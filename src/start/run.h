@@ -37,14 +37,20 @@ void checkUpdata(const RunPtr& run, const std::shared_ptr<engine::Scene>& root);
 void entergame(const RunPtr& run, const std::shared_ptr<engine::Scene>& root);
 void LoadStartFile(const RunPtr& run, const std::shared_ptr<engine::Scene>& root, std::vector<std::string> paths);
 void ReloadStart(const RunPtr& run);
+// Removes what a start killed earlier left unfinished: temporary files of
+// processes that are gone, beside the installed files and the settings, and
+// every file in the temporary download folder (nothing there is in use when
+// the entry script runs); the folders stay, as a completed batch leaves them.
+void remove_leftovers(const StartRun& run);
 
 // The paths of `remote` whose version `local` lacks or holds otherwise, in
-// the server manifest's order. Paths that are not safe relative paths are
-// left out and written to stderr.
-std::vector<std::string> changed_paths(const script::Value& local, const script::Value& remote);
-// A relative start-file path that may be fetched and written: not absolute,
-// no "..", no backslash, no empty folder name.
-bool is_safe_start_path(std::string_view path);
+// the server manifest's order. Keys that are not safe relative paths are
+// never listed: they are `refused`, in their text form.
+struct ChangedPaths {
+  std::vector<std::string> paths;
+  std::vector<std::string> refused;
+};
+ChangedPaths changed_paths(const script::Value& local, const script::Value& remote);
 
 // ResManager:CopyFileToPath(source, folder, name); whether the copy is in place.
 bool copy_file(script::Host& host, const std::string& source, const std::string& folder, const std::string& name);
@@ -52,6 +58,13 @@ bool copy_file(script::Host& host, const std::string& source, const std::string&
 // and the confirm button; returns the dialog.
 script::Value show_dialog(script::Host& host, const std::shared_ptr<engine::Scene>& root, const char* message,
                           script::Value confirm);
+// The address of a start file: `Cdn` followed by the relative path, every byte
+// of the path that is not unreserved percent-encoded ("#", "?" and "%" too),
+// so that the server is asked for exactly the file the manifest names.
+std::string start_file_url(const std::string& cdn, std::string_view relative);
+// A new downloader, retained, with the connection time-out of the start-up
+// and `delegate` installed.
+script::Value new_downloader(script::Host& host, script::Value delegate);
 // obj:release() on a downloader.
 void release(script::Host& host, const script::Value& downloader);
 

@@ -1,11 +1,11 @@
 // The start-file batch: download every changed file to the temporary folder,
 // install it under the download directory, then replace the local manifest
 // and run the entry script again.
-#include <cstdio>
 #include <set>
 #include <unordered_map>
 
 #include "platform/game/stand_ins.h"
+#include "platform/native/safe_path.h"
 #include "platform/script/make.h"
 #include "start/run.h"
 #include "start/start.h"
@@ -44,7 +44,7 @@ void request_all(const BatchPtr& batch) {
     ++batch->running[path];
     ++batch->running_total;
     host.call_method(batch->downloader, "DownloadFile",
-                     {Value(cdn + path), Value(batch->run->download_temp_path + "/" + path)});
+                     {Value(start_file_url(cdn, path)), Value(batch->run->download_temp_path + "/" + path)});
   }
 }
 
@@ -66,7 +66,11 @@ void show_failure(const BatchPtr& batch) {
   batch->dialog = show_dialog(host, batch->root, kFilesFailedMessage, confirm_routine(batch));
 }
 
-// Installs one downloaded file; false when it could not be copied into place.
+// Installs one downloaded file; false when it could not be put in place.
+// Where the temporary folder and the download directory share a file system,
+// moving the file is the copy and the removal in one step: the bytes are not
+// written again, and the target is old or new at any moment. They reach the
+// disk before the manifest that commits the batch (`finish`).
 bool install(const BatchPtr& batch, const std::string& local_path, const std::string& relative) {
   Host& host = batch->run->host;
   std::vector<std::string> pieces = engine::split(relative, "/");
@@ -74,9 +78,17 @@ bool install(const BatchPtr& batch, const std::string& local_path, const std::st
   std::string folder = relative.substr(0, relative.size() - file_name.size());
   std::string target_folder = path_to_save(host) + "/" + folder;
   engine::FileUtils::create_directories(target_folder);
-  bool copied = copy_file(host, local_path, target_folder, "/" + file_name);
+  switch (engine::FileUtils::move_file(local_path, target_folder + file_name)) {
+    case engine::FileUtils::Move::Moved: return true;
+    case engine::FileUtils::Move::Failed: break;
+    case engine::FileUtils::Move::OtherFileSystem: {
+      bool copied = copy_file(host, local_path, target_folder, "/" + file_name);
+      engine::FileUtils::remove_file(local_path);
+      return copied;
+    }
+  }
   engine::FileUtils::remove_file(local_path);
-  return copied;
+  return false;
 }
 
 void finish(const BatchPtr& batch) {
@@ -85,6 +97,9 @@ void finish(const BatchPtr& batch) {
   Value d = batch->downloader;
   batch->downloader = Value();
   release(host, d);
+  // The local manifest must never claim a file that is not wholly on disk.
+  if (!engine::FileUtils::flush_file_system(path_to_save(host)))
+    batch->run->runtime.host_message("cannot flush the installed start files to the disk");
   const std::string ext = Host::kModuleExtension;
   copy_file(host, "remote_version_start" + ext, path_to_save(host), "/local_version_start" + ext);
   ReloadStart(batch->run);
@@ -104,15 +119,18 @@ Value batch_delegate(const BatchPtr& batch) {
       --batch->running_total;
     }
 
+    // A failure while another transfer of the same path still runs may be a
+    // report of an earlier attempt: the one still running decides.
+    bool last_of_path = running->second == 0;
     if (state == Value(0)) {
       batch->loadfile_indest -= 1;
       if (install(batch, local_path, relative)) {
         batch->installed.insert(relative);
       } else if (!batch->installed.count(relative)) {
-        std::fprintf(stderr, "host: start file %s could not be installed\n", relative.c_str());
-        show_failure(batch);
+        batch->run->runtime.host_message("start file " + relative + " could not be installed");
+        if (last_of_path) show_failure(batch);
       }
-    } else if (!batch->installed.count(relative)) {
+    } else if (!batch->installed.count(relative) && last_of_path) {
       show_failure(batch);
     }
 
@@ -132,12 +150,9 @@ void LoadStartFile(const RunPtr& run, const std::shared_ptr<engine::Scene>& root
   auto batch = std::make_shared<Batch>();
   batch->run = run;
   batch->root = root;
-  batch->downloader = host.call_method(host.global("PAssetsManager"), "new");
-  host.call_method(batch->downloader, "retain");
-  host.call_method(batch->downloader, "setConnectionTimeout", {Value(3)});
   batch->loadfile_list = std::move(paths);
   batch->loadfile_indest = static_cast<long>(batch->loadfile_list.size());
-  host.call_method(batch->downloader, "setDelegateCall", {batch_delegate(batch)});
+  batch->downloader = new_downloader(host, batch_delegate(batch));
   request_all(batch);
 }
 
@@ -155,24 +170,25 @@ void ReloadStart(const RunPtr& run) {
   host.require(kStartModule);
 }
 
-bool is_safe_start_path(std::string_view path) {
-  if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos) return false;
-  for (const auto& piece : engine::split(path, "/")) {
-    if (piece.empty() || piece == "..") return false;
-  }
-  return true;
+void remove_leftovers(const StartRun& run) {
+  engine::FileUtils::remove_leftovers(run.download_temp_path, /*whole_files_too=*/true);
+  engine::FileUtils::remove_leftovers(path_to_save(run.host), /*whole_files_too=*/false);
+  // The settings file lies at the top of the writable path, beside folders
+  // that are not the start-up's.
+  engine::FileUtils::remove_leftovers(run.runtime.files().writable_path(), /*whole_files_too=*/false,
+                                      /*in_folders=*/false);
 }
 
-std::vector<std::string> changed_paths(const Value& local, const Value& remote) {
-  std::vector<std::string> changed;
+ChangedPaths changed_paths(const Value& local, const Value& remote) {
+  ChangedPaths changed;
   remote.as_table().for_each([&](const Value& path, const Value& version) {
-    if (!path.is_string() || !is_safe_start_path(path.as_string())) {
-      std::fprintf(stderr, "host: refusing start-file path %s from the server manifest\n", path.to_text().c_str());
+    if (!path.is_string() || !native::is_safe_relative_path(path.as_string())) {
+      changed.refused.push_back(path.to_text());
       return;
     }
     Value installed = local.get(path);
     bool unchanged = !installed.is_nil() && !installed.is_false() && installed == version;
-    if (!unchanged) changed.push_back(path.as_string());
+    if (!unchanged) changed.paths.push_back(path.as_string());
   });
   return changed;
 }

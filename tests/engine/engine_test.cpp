@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <thread>
 
@@ -53,23 +55,62 @@ TEST(FileUtils, AtomicWriteCreatesFoldersAndLeavesNoTemporaryFile) {
   EXPECT_TRUE(FileUtils::remove_file(target));  // already gone
 }
 
+TEST(FileUtils, LeftoversAreTheTemporariesOfProcessesThatAreGone) {
+  pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string mine = "a.txt.part-" + std::to_string(::getpid()) + "-3";
+  const std::string dead = "a.txt.part-" + std::to_string(gone) + "-3";
+  const std::string running = "a.txt.part-1-3";  // the init process is never gone
+  const std::string named_so = "UI/a.part-" + std::to_string(gone) + "-3.png";  // a start file's own name
+  for (const auto& name : {mine, running, named_so, std::string("a.txt"), std::string("a.part-x-1"),
+                           std::string("b.part-"), std::string("b.part-12-")})
+    EXPECT_FALSE(FileUtils::is_abandoned_temporary(name)) << name;
+  EXPECT_TRUE(FileUtils::is_abandoned_temporary(dead));
+
+  ScratchDir dir;
+  for (const auto& name : {mine, dead, std::string("a.txt")}) {
+    write_file(dir.path() / name, "x");
+    write_file(dir.path() / "sub" / name, "x");
+  }
+  FileUtils::remove_leftovers(dir.str(), /*whole_files_too=*/false, /*in_folders=*/false);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / dead));
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "sub" / dead));
+  FileUtils::remove_leftovers(dir.str(), /*whole_files_too=*/true);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "sub" / dead));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "sub" / "a.txt"));
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "sub" / mine));  // this process may still be writing it
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "sub"));
+}
+
 TEST(UserSettings, PersistAndSurviveDamage) {
   ScratchDir dir;
+  std::vector<std::string> warnings;
+  auto warn = [&](std::string text) { warnings.push_back(std::move(text)); };
   {
-    UserSettings s(dir.str());
+    UserSettings s(dir.str(), warn);
     EXPECT_FALSE(s.get_bool("isFirst"));
     EXPECT_TRUE(s.get_bool("isFirst", true));
     EXPECT_TRUE(s.set_bool("isFirst", true));
   }
-  EXPECT_TRUE(UserSettings(dir.str()).get_bool("isFirst"));
+  EXPECT_TRUE(UserSettings(dir.str(), warn).get_bool("isFirst"));
+  EXPECT_TRUE(warnings.empty());
   write_file(dir.path() / UserSettings::kFileName, "{ not json");
-  testing::internal::CaptureStderr();
-  UserSettings damaged(dir.str());
-  std::string err = testing::internal::GetCapturedStderr();
+  UserSettings damaged(dir.str(), warn);
   EXPECT_FALSE(damaged.get_bool("isFirst"));
-  EXPECT_NE(err.find("damaged"), std::string::npos);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("damaged"), std::string::npos);
   EXPECT_TRUE(damaged.set_bool("isFirst", true));
-  EXPECT_TRUE(UserSettings(dir.str()).get_bool("isFirst"));
+  EXPECT_TRUE(UserSettings(dir.str(), warn).get_bool("isFirst"));
+}
+
+TEST(UserSettings, ADamagedFileIsAHostMessageOfTheRuntime) {
+  ScratchDir res, data;
+  write_file(data.path() / UserSettings::kFileName, "[1, 2");
+  Runtime rt({.resources_root = res.path(), .writable_path = data.path()});
+  ASSERT_EQ(rt.events().size(), 1u);
+  EXPECT_EQ(rt.events()[0].kind, Runtime::kHostMessage);
+  EXPECT_NE(rt.events()[0].detail.get(script::Value("message")).to_text().find("damaged"), std::string::npos);
 }
 
 TEST(Runtime, TasksPostedFromWorkersRunInOrderOnTheMainThread) {

@@ -3,7 +3,7 @@
 
 #include <thread>
 
-#include "native_client.h"
+#include "support/native_client.h"
 #include "platform/native/assets_manager.h"
 #include "platform/native/download_service.h"
 #include "support/cdn_server.h"
@@ -11,7 +11,7 @@
 namespace startline::test_native {
 namespace {
 
-using native::CdnFault;
+using tools::CdnFault;
 using test_cdn::CdnFixture;
 
 std::string bytes_of(std::size_t n, char seed = 'a') {
@@ -179,6 +179,21 @@ TEST(PercentEncoding, EncodesOnlyBytesAnAddressCannotCarry) {
       {"http://h/100%_sure%2", "http://h/100%25_sure%252"},
   };
   for (const auto& k : cases) EXPECT_EQ(native::percent_encode_url(k.in), k.out) << k.in;
+}
+
+TEST(PercentEncoding, APathKeepsOnlyUnreservedBytesAndItsSlashes) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"UI/start/a-b_c.d~e.lua", "UI/start/a-b_c.d~e.lua"},
+      {"h#y.txt", "h%23y.txt"},
+      {"q?x.txt", "q%3Fx.txt"},
+      {"p%41.txt", "p%2541.txt"},
+      {"a b+c&d=e;f.txt", "a%20b%2Bc%26d%3De%3Bf.txt"},
+      {"\xC3\xBC/@:!", "%C3%BC/%40%3A%21"},
+  };
+  for (const auto& k : cases) EXPECT_EQ(native::percent_encode_path(k.in), k.out) << k.in;
 }
 
 TEST(Downloader, MayBeReleasedInsideItsOwnDelegate) {

@@ -2,14 +2,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "native_client.h"
 #include "platform/native/resource_manager.h"
-#include "platform/native/zip_write.h"
+#include "support/events.h"
+#include "support/native_client.h"
+#include "tools/zip_write.h"
 
 namespace startline::test_native {
 namespace {
 
-using native::ZipEntry;
+using testing_support::host_messages;
+using tools::ZipEntry;
 
 Value res_manager(NativeClient& c) { return c.host().global("ResManager"); }
 
@@ -19,7 +21,7 @@ Value copy(NativeClient& c, const std::string& source, const std::string& folder
 
 void make_zip(const fs::path& path, const std::vector<ZipEntry>& entries) {
   std::string error;
-  ASSERT_TRUE(native::write_zip(path.string(), entries, &error)) << error;
+  ASSERT_TRUE(tools::write_zip(path.string(), entries, &error)) << error;
 }
 
 // Runs UnzipFile and waits for its callback.
@@ -70,10 +72,9 @@ TEST(CopyFileToPath, AMissingSourceFailsAndLeavesTheTargetAlone) {
   NativeClient c;
   fs::path download = c.writable / "download";
   write_file(download / "kept.lua", "kept");
-  testing::internal::CaptureStderr();
   EXPECT_EQ(copy(c, "nowhere.lua", download.string(), "/kept.lua"), Value(false));
   EXPECT_EQ(copy(c, "nowhere.lua", download.string(), "/absent.lua"), Value(false));
-  std::string err = testing::internal::GetCapturedStderr();
+  std::string err = host_messages(*c.runtime);
   EXPECT_NE(err.find("nowhere.lua"), std::string::npos) << err;
   EXPECT_EQ(read_file(download / "kept.lua"), "kept");
   EXPECT_FALSE(fs::exists(download / "absent.lua"));
@@ -106,12 +107,28 @@ TEST(UnzipFile, ExtractsThroughTheSearchPathsAndCallsBackOnTheMainThread) {
   EXPECT_EQ(events[0].detail.get(Value("archive")), Value("version_start.ios"));
 }
 
+// The bytes of an archive whose one entry says it holds 10 bytes and inflates
+// to 100,000: its directory passes any limit.
+std::string lying_archive(const fs::path& scratch) {
+  make_zip(scratch, {{"liar.txt", std::string(100000, 'x'), {}}});
+  std::string bytes = read_file(scratch);
+  auto put32 = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  put32(22, 10);  // the local header's uncompressed size
+  put32(bytes.find("PK\x01\x02") + 24, 10);  // the central directory's
+  return bytes;
+}
+
 TEST(UnzipFile, RefusesArchivesThatAreBrokenOrReachOutsideTheFolder) {
+  ScratchDir scratch;
+  std::vector<ZipEntry> many;
+  for (int i = 0; i < 9; ++i) many.push_back({"f" + std::to_string(i), "x", {}});
   struct Case {
     const char* what;
     std::vector<ZipEntry> entries;  // empty: the archive file is written as `raw`
     std::string raw;
-    const char* stderr_names;
+    const char* message_names;
   } cases[] = {
       {"parent", {{"ok.txt", "a", {}}, {"../x", "escaped", {}}}, "", "'../x'"},
       {"nested parent", {{"a/../../x", "escaped", {}}}, "", "'a/../../x'"},
@@ -119,9 +136,13 @@ TEST(UnzipFile, RefusesArchivesThatAreBrokenOrReachOutsideTheFolder) {
       {"backslash", {{"a\\..\\..\\x", "escaped", {}}}, "", "'a\\..\\..\\x'"},
       {"symlink", {{"link", "/etc", 0120777u}}, "", "'link'"},
       {"corrupt", {}, "PK\x03\x04 this is not an archive", "cannot open"},
+      {"bomb", {{"big.bin", std::string(2 << 20, '\0'), {}}}, "", "more than the 1048576 bytes allowed"},
+      {"many entries", many, "", "holds 9 entries, more than the 8 allowed"},
+      {"lying size", {}, lying_archive(scratch.path() / "liar.zip"), "'liar.txt'"},
   };
   for (const auto& k : cases) {
     NativeClient c;
+    c.runtime->service<native::ResourceManager>()->set_extract_limits({.max_total_bytes = 1 << 20, .max_entries = 8});
     fs::path archive = c.writable / "download" / "a.zip";
     if (k.entries.empty()) {
       write_file(archive, k.raw);
@@ -129,17 +150,18 @@ TEST(UnzipFile, RefusesArchivesThatAreBrokenOrReachOutsideTheFolder) {
       make_zip(archive, k.entries);
     }
     fs::path target = c.writable / "download" / "remote" / "in";
-    testing::internal::CaptureStderr();
     UnzipReport r = unzip(c, archive.string(), target.string() + "/");
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err = host_messages(*c.runtime);
     ASSERT_TRUE(r.called) << k.what;
     EXPECT_FALSE(r.ok) << k.what;
-    EXPECT_NE(err.find(k.stderr_names), std::string::npos) << k.what << ": " << err;
+    EXPECT_NE(err.find(k.message_names), std::string::npos) << k.what << ": " << err;
     // Nothing written anywhere: the entries are checked before extraction.
     EXPECT_FALSE(fs::exists(c.writable / "download" / "remote" / "x")) << k.what;
     EXPECT_FALSE(fs::exists(c.writable / "download" / "x")) << k.what;
-    EXPECT_FALSE(fs::exists(target / "ok.txt")) << k.what;
-    EXPECT_FALSE(fs::exists(target / "link")) << k.what;
+    for (const auto& entry : fs::recursive_directory_iterator(c.writable))
+      EXPECT_FALSE(entry.is_regular_file() && entry.path().string().starts_with(target.string()))
+          << k.what << ": " << entry.path();
+    EXPECT_TRUE(leftovers(c.writable).empty()) << k.what;
     EXPECT_EQ(c.events("unzip").at(0).detail.get(Value("ok")), Value(false));
   }
 }
@@ -154,9 +176,8 @@ TEST(UnzipFile, ADamagedEntryFailsWithoutLeavingHalfAFile) {
   bytes[30 + 7 + 200] ^= 0x5A;  // inside the compressed data, after the local header and name
   write_file(archive, bytes);
   fs::path target = c.writable / "remote";
-  testing::internal::CaptureStderr();
   UnzipReport r = unzip(c, archive.string(), target.string());
-  std::string err = testing::internal::GetCapturedStderr();
+  std::string err = host_messages(*c.runtime);
   EXPECT_FALSE(r.ok);
   EXPECT_NE(err.find("big.txt"), std::string::npos) << err;
   EXPECT_FALSE(fs::exists(target / "big.txt"));
@@ -171,18 +192,15 @@ TEST(UnzipFile, DoesNotFollowALinkAlreadyInTheFolder) {
   fs::create_directories(target);
   fs::create_directory_symlink(outside, target / "link");
   make_zip(c.writable / "a.zip", {{"link/evil.txt", "escaped", {}}});
-  testing::internal::CaptureStderr();
   UnzipReport r = unzip(c, (c.writable / "a.zip").string(), target.string());
-  testing::internal::GetCapturedStderr();
   EXPECT_FALSE(r.ok);
   EXPECT_FALSE(fs::exists(outside / "evil.txt"));
 }
 
 TEST(UnzipFile, AMissingArchiveFailsThroughTheCallback) {
   NativeClient c;
-  testing::internal::CaptureStderr();
   UnzipReport r = unzip(c, "version_start.ios", (c.writable / "remote").string());
-  std::string err = testing::internal::GetCapturedStderr();
+  std::string err = host_messages(*c.runtime);
   ASSERT_TRUE(r.called);
   EXPECT_FALSE(r.ok);
   EXPECT_TRUE(r.on_main_thread);

@@ -2,7 +2,7 @@
 // download directory, the search path and the crash reporter.
 #include <gtest/gtest.h>
 
-#include "native_client.h"
+#include "support/native_client.h"
 #include "platform/native/crash_reporter.h"
 #include "platform/native/package_loader.h"
 

@@ -4,7 +4,9 @@
 
 #include "platform/game/stand_ins.h"
 #include "platform/native/download_service.h"
+#include "platform/native/resource_manager.h"
 #include "support/cdn_server.h"
+#include "support/events.h"
 #include "support/start_fixture.h"
 
 namespace startline::test_start {
@@ -12,6 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using script::Value;
+using testing_support::host_messages;
 using testing_support::leftovers;
 
 constexpr auto kLimit = std::chrono::seconds(20);
@@ -32,6 +35,7 @@ class EndToEnd : public ::testing::Test {
   TestClient& start(bool wait = true) {
     client_ = std::make_unique<TestClient>(res_.path(), ClientOptions{.fake_natives = false}, data_->path());
     client_->runtime().service<native::DownloadService>()->set_options({.stall_time = std::chrono::seconds(1)});
+    client_->runtime().service<native::ResourceManager>()->set_extract_limits(extract_limits_);
     EXPECT_TRUE(client_->launch().is_nil());
     if (wait) {
       EXPECT_TRUE(run_until_state_or_dialog());
@@ -53,6 +57,7 @@ class EndToEnd : public ::testing::Test {
   int runs() { return client_->count_events("start_run"); }
 
   test_cdn::CdnFixture cdn_;
+  native::ExtractLimits extract_limits_;
   ScratchDir res_;
   std::unique_ptr<ScratchDir> data_ = std::make_unique<ScratchDir>();
   std::unique_ptr<TestClient> client_;
@@ -92,6 +97,66 @@ TEST_F(EndToEnd, ColdStartWithOneChangedFile) {
   EXPECT_EQ(cdn_.requests("a.txt"), 1);
 }
 
+TEST_F(EndToEnd, AnUpdatedConfigTakesEffectAtTheNextLaunch) {
+  cdn_.put("config.lua", read_file(res_.path() / "config.lua") + "\nGAME_FPS = 30\n");
+  serve_manifest("return { [\"a.txt\"] = \"1\", [\"b/c/d.txt\"] = \"1\", [\"config.lua\"] = \"2\" }\n");
+  start();
+  ASSERT_TRUE(started());
+  EXPECT_EQ(runs(), 2);
+  EXPECT_EQ(client_->host().global("GAME_FPS"), Value(45));  // the reload keeps the launch's settings
+  start();
+  ASSERT_TRUE(started());
+  EXPECT_EQ(runs(), 1);
+  EXPECT_EQ(client_->host().global("GAME_FPS"), Value(30));
+}
+
+TEST_F(EndToEnd, AMissingSeedSourceGivesOneUpdateAndOneReload) {
+  std::filesystem::remove(res_.path() / "lastVersion.cnf");
+  serve_manifest("return { [\"a.txt\"] = \"2\", [\"b/c/d.txt\"] = \"1\" }\n");
+  cdn_.put("a.txt", "new a");
+  start();
+  ASSERT_TRUE(started());
+  EXPECT_EQ(runs(), 2);
+  EXPECT_EQ(cdn_.requests("a.txt"), 1);
+  EXPECT_EQ(cdn_.requests("version_start.ios"), 2);
+  EXPECT_NE(host_messages(client_->runtime()).find("lastVersion.cnf"), std::string::npos);
+  start();  // the next launch finds the update in place
+  ASSERT_TRUE(started());
+  EXPECT_EQ(runs(), 1);
+  EXPECT_EQ(cdn_.requests("a.txt"), 1);
+}
+
+TEST_F(EndToEnd, NamesThatAnAddressMustEscapeArriveWhole) {
+  const char* names[] = {"h#y.txt", "q?x.txt", "p%41.txt", "pA.txt", "a b/c d.txt", "h"};
+  std::string manifest = "return {";
+  for (const char* name : names) {
+    cdn_.put(name, std::string("content of ") + name);
+    manifest += std::string(" [\"") + name + "\"] = \"1\",";
+  }
+  serve_manifest(manifest + " }\n");
+  start();
+  ASSERT_TRUE(started());
+  for (const char* name : names) {
+    EXPECT_EQ(read_file(download_dir() / name), std::string("content of ") + name) << name;
+    EXPECT_EQ(cdn_.requests(name), 1) << name;
+  }
+}
+
+TEST_F(EndToEnd, TheSecondCheckReadsTheManifestServedDuringTheBatch) {
+  serve_manifest("return { [\"a.txt\"] = \"2\", [\"b/c/d.txt\"] = \"1\" }\n");
+  cdn_.put("a.txt", std::string(8 * 1024, 'a'));
+  cdn_.fault("a.txt", tools::CdnFault::slow(std::chrono::milliseconds(100), 2048));
+  start(/*wait=*/false);
+  ASSERT_TRUE(client_->runtime().run_until([&] { return cdn_.requests("a.txt") > 0; }, kLimit));
+  serve_manifest("return { [\"a.txt\"] = \"2\", [\"b/c/d.txt\"] = \"3\" }\n");
+  cdn_.put("b/c/d.txt", "d3");
+  ASSERT_TRUE(run_until_state_or_dialog());
+  ASSERT_TRUE(started());
+  EXPECT_EQ(runs(), 3);  // the reload's check saw the new manifest, not the cached one
+  EXPECT_EQ(read_file(download_dir() / "b/c/d.txt"), "d3");
+  EXPECT_EQ(cdn_.requests("a.txt"), 1);
+}
+
 TEST_F(EndToEnd, NothingChangedFetchesOnlyTheArchive) {
   start();
   ASSERT_TRUE(started());
@@ -101,7 +166,7 @@ TEST_F(EndToEnd, NothingChangedFetchesOnlyTheArchive) {
 }
 
 TEST_F(EndToEnd, ArchiveFailureWaitsForThePress) {
-  cdn_.fail("version_start.ios", native::CdnFault::NotFound);
+  cdn_.fail("version_start.ios", tools::CdnFault::NotFound);
   start();
   ASSERT_TRUE(dialogs().open());
   EXPECT_EQ(dialogs().current().message, "亲,你的网络不给力哦,下载服务器版本失败！再重新试试!");
@@ -113,16 +178,19 @@ TEST_F(EndToEnd, ArchiveFailureWaitsForThePress) {
 }
 
 TEST_F(EndToEnd, FailedStartFileIsFetchedAgainWithTheWholeList) {
-  const native::CdnFault::Kind faults[] = {native::CdnFault::NotFound, native::CdnFault::ResetMidBody,
-                                           native::CdnFault::Stall};
-  for (auto fault : faults) {
-    SCOPED_TRACE(static_cast<int>(fault));
+  using tools::CdnFault;
+  const CdnFault faults[] = {CdnFault::of(CdnFault::NotFound), CdnFault::of(CdnFault::ResetMidBody),
+                             CdnFault::of(CdnFault::Stall),
+                             // A trickle of two bytes a second is no progress either.
+                             CdnFault::slow(std::chrono::milliseconds(500), 1)};
+  for (const auto& fault : faults) {
+    SCOPED_TRACE(static_cast<int>(fault.kind));
     data_ = std::make_unique<ScratchDir>();  // a client that never ran
     serve_manifest("return { [\"a.txt\"] = \"2\", [\"b/c/d.txt\"] = \"2\" }\n");
     cdn_.put("a.txt", std::string(64 * 1024, 'a'));
     cdn_.put("b/c/d.txt", "d");
     cdn_.server().reset_counts();
-    cdn_.fail("a.txt", fault);
+    cdn_.fault("a.txt", fault);
     start();
     ASSERT_TRUE(dialogs().open());
     EXPECT_EQ(dialogs().current().message, "亲,你的网络不给力哦,下载服务器资源失败！再重新试试!");
@@ -167,7 +235,7 @@ TEST_F(EndToEnd, BatchCutShortIsFetchedAgainAtTheNextStart) {
   serve_manifest("return { [\"a.txt\"] = \"2\", [\"b/c/d.txt\"] = \"2\" }\n");
   cdn_.put("a.txt", "a2");
   cdn_.put("b/c/d.txt", "d2");
-  cdn_.fault("a.txt", native::CdnFault::stall(0));
+  cdn_.fault("a.txt", tools::CdnFault::stall(0));
   start(/*wait=*/false);
   ASSERT_TRUE(client_->runtime().run_until([&] { return fs::exists(download_dir() / "b/c/d.txt"); }, kLimit));
   client_.reset();  // the process ends in the middle of the batch
@@ -191,9 +259,8 @@ TEST_F(EndToEnd, HostileManifestWritesNothingOutside) {
       "return { [\"../escape.txt\"] = \"1\", [\"/tmp/abs.txt\"] = \"1\", [\"a\\\\b.txt\"] = \"1\", "
       "[\"ok.txt\"] = \"1\" }\n");
   cdn_.put("ok.txt", "ok");
-  testing::internal::CaptureStderr();
   start();
-  std::string err = testing::internal::GetCapturedStderr();
+  std::string err = host_messages(client_->runtime());
   ASSERT_TRUE(started());
   EXPECT_EQ(read_file(download_dir() / "ok.txt"), "ok");
   EXPECT_FALSE(fs::exists(data_->path() / "escape.txt"));
@@ -202,21 +269,34 @@ TEST_F(EndToEnd, HostileManifestWritesNothingOutside) {
   EXPECT_NE(err.find("../escape.txt"), std::string::npos);
 }
 
-TEST_F(EndToEnd, ArchiveWithEscapingEntriesIsRefused) {
-  cdn_.put_archive("version_start.ios",
-                   {{"version_start.lua", "return { [\"a.txt\"] = \"9\" }", {}}, {"../../outside.txt", "x", {}}});
-  start();
-  EXPECT_TRUE(started());  // a failed unzip hands over
-  EXPECT_FALSE(fs::exists(data_->path() / "outside.txt"));
-  EXPECT_FALSE(fs::exists(download_dir() / "outside.txt"));
-  EXPECT_EQ(runs(), 1);
+TEST_F(EndToEnd, HostileArchivesAreRefusedAndTheStartHandsOver) {
+  extract_limits_ = {.max_total_bytes = 1 << 20, .max_entries = 8};
+  const tools::ZipEntry manifest{"version_start.lua", "return { [\"a.txt\"] = \"9\" }", {}};
+  std::vector<tools::ZipEntry> many{manifest};
+  for (int i = 0; i < 8; ++i) many.push_back({"f" + std::to_string(i), "x", {}});
+  const std::pair<const char*, std::vector<tools::ZipEntry>> cases[] = {
+      {"escaping entry", {manifest, {"../../outside.txt", "x", {}}}},
+      {"bomb", {manifest, {"zeros.bin", std::string(2 << 20, '\0'), {}}}},
+      {"many entries", many},
+  };
+  for (const auto& [what, entries] : cases) {
+    SCOPED_TRACE(what);
+    data_ = std::make_unique<ScratchDir>();
+    cdn_.put_archive("version_start.ios", entries);
+    start();
+    EXPECT_TRUE(started());  // a failed unzip hands over
+    EXPECT_EQ(runs(), 1);
+    EXPECT_FALSE(fs::exists(data_->path() / "outside.txt"));
+    EXPECT_FALSE(fs::exists(download_dir() / "remote" / "version_start.lua"));
+    EXPECT_TRUE(leftovers(data_->path()).empty());
+    client_.reset();
+  }
 }
 
 TEST_F(EndToEnd, UnreadableServerManifestHandsOver) {
   serve_manifest("return { [\"a.txt\"] = os.execute(\"true\") }\n");
-  testing::internal::CaptureStderr();
   start();
-  std::string err = testing::internal::GetCapturedStderr();
+  std::string err = host_messages(client_->runtime());
   EXPECT_TRUE(started());
   EXPECT_EQ(cdn_.total_requests(), 1);
   EXPECT_NE(err.find("remote_version_start"), std::string::npos);

@@ -2,7 +2,7 @@
 // that publishing them gives, so an unchanged server tree updates nothing.
 #include <gtest/gtest.h>
 
-#include "platform/native/cdn_publish.h"
+#include "tools/cdn_publish.h"
 #include "platform/script/host.h"
 #include "support/start_fixture.h"
 
@@ -16,7 +16,7 @@ TEST(PackagedFiles, StartManifestMatchesTheFiles) {
   EXPECT_FALSE(manifest.as_table().empty());
   manifest.as_table().for_each([](const script::Value& path, const script::Value& version) {
     std::string bytes = read_file(std::filesystem::path(STARTLINE_RES_DIR) / path.as_string());
-    EXPECT_EQ(native::content_version(bytes), version.to_text())
+    EXPECT_EQ(tools::content_version(bytes), version.to_text())
         << path.as_string() << " changed: refresh res/version_start.lua (startline cdn publish prints the versions)";
   });
 }

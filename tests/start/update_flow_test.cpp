@@ -2,6 +2,7 @@
 // the fakes record each request and the test answers it in the order it
 // wants, stale and duplicate reports included.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/game/stand_ins.h"
 #include "start/run.h"
@@ -10,6 +11,7 @@
 namespace startline::test_start {
 namespace {
 
+namespace fs = std::filesystem;
 using script::Value;
 
 constexpr const char* kArchiveMessage = "亲,你的网络不给力哦,下载服务器版本失败！再重新试试!";
@@ -120,19 +122,20 @@ TEST(ChangedPaths, AnyDifferenceCounts) {
                         {"higher_locally", Value(4)},
                         {"new", Value(1)}});
   auto changed = start::changed_paths(local, remote);
-  EXPECT_EQ(changed, (std::vector<std::string>{"false_locally", "number_locally", "higher_locally", "new"}));
+  EXPECT_EQ(changed.paths, (std::vector<std::string>{"false_locally", "number_locally", "higher_locally", "new"}));
+  EXPECT_TRUE(changed.refused.empty());
 }
 
 TEST(ChangedPaths, UnsafePathsAreNeverListed) {
   auto remote = script::Table::make();
-  for (const char* p : {"../escape.lua", "/abs.lua", "a\\b.lua", "a//b.lua", "a/../b.lua", "dir/", "ok/fine.lua"})
+  // Two spellings of one path would share one temporary file.
+  for (const char* p : {"../escape.lua", "/abs.lua", "a\\b.lua", "a//b.lua", "a/../b.lua", "dir/", "./ok/fine.lua",
+                        "ok/./fine.lua", "c\x01.lua", "ok/fine.lua"})
     remote->set(p, Value("v"));
   remote->set(Value(7), Value("v"));
-  testing::internal::CaptureStderr();
   auto changed = start::changed_paths(Value(script::Table::make()), Value(remote));
-  std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(changed, (std::vector<std::string>{"ok/fine.lua"}));
-  EXPECT_NE(err.find("../escape.lua"), std::string::npos);
+  EXPECT_EQ(changed.paths, (std::vector<std::string>{"ok/fine.lua"}));
+  EXPECT_EQ(changed.refused.size(), 10u);
 }
 
 TEST_F(UpdateFlow, ArchiveFailureShowsOneDialogAndThePressFetchesAgain) {
@@ -167,7 +170,7 @@ TEST_F(UpdateFlow, BatchInstallsEveryFileThenReloads) {
   complete("deep/er/b.txt", "B");
   EXPECT_EQ(read_file(dir() + "/deep/er/b.txt"), "B");
   EXPECT_FALSE(std::filesystem::exists(temp() + "/deep/er/b.txt"));
-  EXPECT_EQ(fakes().copies.back(), (std::vector<std::string>{temp() + "/deep/er/b.txt", dir() + "/deep/er/", "/b.txt"}));
+  for (const auto& copy : fakes().copies) EXPECT_NE(copy[0], temp() + "/deep/er/b.txt");  // moved, not copied
   EXPECT_EQ(runs(), 1);
   complete("a.txt", "A");
   EXPECT_EQ(read_file(dir() + "/a.txt"), "A");
@@ -181,6 +184,32 @@ TEST_F(UpdateFlow, BatchInstallsEveryFileThenReloads) {
   serve_manifest(read_file(dir() + "/local_version_start.lua"));
   EXPECT_EQ(states().current, "startUI");
   EXPECT_EQ(fakes().retains, fakes().releases);
+}
+
+TEST_F(UpdateFlow, ATemporaryFolderOnAnotherFileSystemIsCopiedFrom) {
+  std::error_code ec;
+  ScratchDir elsewhere_parent;
+  fs::path elsewhere = fs::path("/dev/shm") / elsewhere_parent.path().filename();
+  if (!fs::create_directory(elsewhere, ec) ||
+      fs::status(elsewhere).type() == fs::file_type::unknown)  // no second file system to try
+    GTEST_SKIP() << "no /dev/shm";
+  struct stat a {}, b {};
+  ::stat(elsewhere.c_str(), &a);
+  ::stat(data_.path().c_str(), &b);
+  if (a.st_dev == b.st_dev) {
+    fs::remove_all(elsewhere);
+    GTEST_SKIP() << "/dev/shm is on the same file system";
+  }
+  fs::create_directory_symlink(elsewhere, data_.path() / "app_download_temp");
+  launch();
+  serve_manifest("return { [\"a.txt\"] = \"2\" }\n");
+  complete("a.txt", "A");
+  EXPECT_EQ(read_file(dir() + "/a.txt"), "A");
+  EXPECT_FALSE(fs::exists(elsewhere / "a.txt"));
+  EXPECT_EQ(fakes().copies.at(fakes().copies.size() - 2),
+            (std::vector<std::string>{temp() + "/a.txt", dir() + "/", "/a.txt"}));
+  EXPECT_EQ(runs(), 2);
+  fs::remove_all(elsewhere);
 }
 
 TEST_F(UpdateFlow, FailedFileShowsOneDialogAndThePressFetchesTheWholeList) {
@@ -216,6 +245,24 @@ TEST_F(UpdateFlow, ReportOfAnEarlierAttemptDoesNotEndTheBatchEarlyOrTwice) {
   EXPECT_EQ(fakes().releases, 2);
   complete("b.txt", "late");  // a stray report after the end changes nothing
   EXPECT_EQ(runs(), 2);
+}
+
+TEST_F(UpdateFlow, AFailureOfAnEarlierAttemptLeavesNoDialog) {
+  launch();
+  serve_manifest("return { [\"a.txt\"] = \"2\", [\"b.txt\"] = \"2\" }\n");
+  fail("a.txt");
+  ASSERT_TRUE(dialogs().press());  // b.txt of the first attempt is still running
+  fail("b.txt");                   // the first attempt's: this attempt's b.txt still runs
+  EXPECT_FALSE(dialogs().open());
+  complete("a.txt", "A");
+  complete("b.txt", "B");
+  EXPECT_EQ(runs(), 2);
+  EXPECT_FALSE(dialogs().open());
+  EXPECT_EQ(dialogs().shown_count(), 1);
+  // Once no transfer of the path is left, a failure is the current one's.
+  serve_manifest("return { [\"a.txt\"] = \"3\" }\n");
+  fail("a.txt");
+  EXPECT_TRUE(dialogs().open());
 }
 
 TEST_F(UpdateFlow, EntryScriptAmongTheChangedPathsIsInstalledAndTheReloadRunsIt) {

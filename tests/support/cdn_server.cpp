@@ -27,9 +27,9 @@ void CdnFixture::put(const std::string& relative, const std::string& bytes) cons
   testing_support::write_file(root_ / relative, bytes);
 }
 
-void CdnFixture::put_archive(const std::string& relative, const std::vector<native::ZipEntry>& entries) const {
+void CdnFixture::put_archive(const std::string& relative, const std::vector<tools::ZipEntry>& entries) const {
   std::string error;
-  if (!native::write_zip((root_ / relative).string(), entries, &error))
+  if (!tools::write_zip((root_ / relative).string(), entries, &error))
     throw std::runtime_error("cannot write the archive " + relative + ": " + error);
 }
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/native/cdn_server.h"
-#include "platform/native/zip_write.h"
+#include "tools/cdn_server.h"
+#include "tools/zip_write.h"
 #include "support/files.h"
 
 namespace startline::test_cdn {
@@ -28,24 +28,24 @@ class CdnFixture {
   // Writes a file of the served tree; throws when it cannot.
   void put(const std::string& relative, const std::string& bytes) const;
   // Writes a zip archive of the served tree; throws when it cannot.
-  void put_archive(const std::string& relative, const std::vector<native::ZipEntry>& entries) const;
+  void put_archive(const std::string& relative, const std::vector<tools::ZipEntry>& entries) const;
   // The address of a served file, or of the tree ("http://127.0.0.1:PORT/varnel/start/android/").
   std::string url(const std::string& relative = "") const { return server_.base_url() + relative; }
   int port() const { return server_.port(); }
 
-  void fail(const std::string& relative, native::CdnFault::Kind kind) { server_.set_fault(relative, native::CdnFault::of(kind)); }
-  void fault(const std::string& relative, native::CdnFault fault) { server_.set_fault(relative, std::move(fault)); }
+  void fail(const std::string& relative, tools::CdnFault::Kind kind) { server_.set_fault(relative, tools::CdnFault::of(kind)); }
+  void fault(const std::string& relative, tools::CdnFault fault) { server_.set_fault(relative, std::move(fault)); }
   void heal() { server_.clear_faults(); }
   int requests(const std::string& relative) const { return server_.requests(relative); }
   int total_requests() const { return server_.total_requests(); }
 
-  native::CdnServer& server() { return server_; }
+  tools::CdnServer& server() { return server_; }
   void stop() { server_.stop(); }
 
  private:
   std::optional<testing_support::ScratchDir> own_root_;
   std::filesystem::path root_;
-  native::CdnServer server_;
+  tools::CdnServer server_;
 };
 
 // A port on loopback where nothing listens (bound, then closed).

@@ -1,13 +1,18 @@
 #include "platform/engine/file_utils.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <system_error>
+
+#include "platform/engine/atomic_file.h"
 
 namespace fs = std::filesystem;
 
@@ -94,35 +99,57 @@ std::string FileUtils::temporary_sibling(const std::string& path) {
   return path + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
 }
 
-bool FileUtils::write_file_atomic(const std::string& path, std::string_view bytes, std::string* error) {
-  auto fail = [&](const std::string& why) {
-    if (error) *error = why;
-    return false;
+namespace {
+constexpr std::string_view kTemporaryMark = ".part-";
+}  // namespace
+
+bool FileUtils::is_abandoned_temporary(std::string_view file_name) {
+  std::size_t mark = file_name.rfind(kTemporaryMark);
+  if (mark == std::string_view::npos) return false;
+  // Exactly "PID-N" after the mark, as temporary_sibling makes it: a start
+  // file that merely has ".part-" in its name is never taken for one.
+  std::string_view rest = file_name.substr(mark + kTemporaryMark.size());
+  std::size_t dash = rest.find('-');
+  auto digits = [](std::string_view s) {
+    return !s.empty() && s.size() < 10 && s.find_first_not_of("0123456789") == std::string_view::npos;
   };
-  fs::path target(path);
-  if (target.has_parent_path() && !create_directories(target.parent_path().string())) {
-    return fail("cannot create folder " + target.parent_path().string());
-  }
-  std::string temp = temporary_sibling(path);
-  {
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return fail("cannot write " + temp);
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = ::fsync(::fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) {
-      std::remove(temp.c_str());
-      return fail("cannot write " + temp);
-    }
-  }
+  if (dash == std::string_view::npos || !digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1))) return false;
+  pid_t pid = 0;
+  for (char c : rest.substr(0, dash)) pid = pid * 10 + (c - '0');
+  if (pid <= 0 || pid == ::getpid()) return false;
+  // A process that still runs (or that we may not signal) may still be writing.
+  return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+void FileUtils::remove_leftovers(const std::string& dir, bool whole_files_too, bool in_folders) {
   std::error_code ec;
-  fs::rename(temp, target, ec);
-  if (ec) {
-    std::remove(temp.c_str());
-    return fail("cannot rename into " + path + ": " + ec.message());
+  for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (!in_folders) it.disable_recursion_pending();
+    if (!it->is_regular_file(ec)) continue;
+    std::string name = it->path().filename().string();
+    bool temporary = name.find(kTemporaryMark) != std::string::npos;
+    if (temporary ? is_abandoned_temporary(name) : whole_files_too) fs::remove(it->path(), ec);
   }
-  return true;
+}
+
+FileUtils::Move FileUtils::move_file(const std::string& from, const std::string& to) {
+  if (std::rename(from.c_str(), to.c_str()) == 0) return Move::Moved;
+  return errno == EXDEV ? Move::OtherFileSystem : Move::Failed;
+}
+
+bool FileUtils::flush_file_system(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = ::syncfs(fd) == 0;
+  return ::close(fd) == 0 && ok;
+}
+
+bool FileUtils::write_file_atomic(const std::string& path, std::string_view bytes, std::string* error) {
+  AtomicFile file(path);
+  if (file.write(bytes.data(), bytes.size()) && file.commit(AtomicFile::Durability::OnDisk)) return true;
+  if (error) *error = file.error();
+  return false;
 }
 
 }  // namespace startline::engine

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -47,6 +48,20 @@ class FileUtils {
   static bool write_file_atomic(const std::string& path, std::string_view bytes, std::string* error = nullptr);
   // A unique temporary name beside `path` ("path.part-PID-N").
   static std::string temporary_sibling(const std::string& path);
+  // Whether a file name is a temporary sibling whose process has ended: what
+  // a process killed while writing leaves behind.
+  static bool is_abandoned_temporary(std::string_view file_name);
+  // Removes in `dir` (and, with `in_folders`, all its folders) the abandoned
+  // temporaries and, with `whole_files_too`, every other file; folders stay.
+  static void remove_leftovers(const std::string& dir, bool whole_files_too, bool in_folders = true);
+
+  // Renames a file, replacing the target, without copying its bytes; cannot
+  // when the two lie on different file systems (OtherFileSystem).
+  enum class Move { Moved, OtherFileSystem, Failed };
+  static Move move_file(const std::string& from, const std::string& to);
+  // Forces everything written to the file system that holds `path` to the
+  // disk: one flush for a whole batch of files instead of one per file.
+  static bool flush_file_system(const std::string& path);
 
  private:
   std::string resources_;

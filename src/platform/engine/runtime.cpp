@@ -1,5 +1,7 @@
 #include "platform/engine/runtime.h"
 
+#include "platform/script/make.h"
+
 namespace startline::engine {
 
 namespace {
@@ -27,7 +29,8 @@ const char* platform_name(Platform platform) {
 Runtime::Runtime(RuntimeSettings settings)
     : settings_(std::move(settings)),
       files_(settings_.resources_root, settings_.writable_path),
-      user_settings_((FileUtils::create_directories(settings_.writable_path.string()), files_.writable_path())),
+      user_settings_((FileUtils::create_directories(settings_.writable_path.string()), files_.writable_path()),
+                     [this](std::string text) { host_message(std::move(text)); }),
       main_thread_(std::this_thread::get_id()) {
   host_.set_file_finder([this](const std::string& name) { return files_.full_path_for(name); });
   if (settings_.screen) director_.set_view(std::make_shared<View>("", *settings_.screen));
@@ -63,6 +66,10 @@ void Runtime::report(std::string kind, script::Value detail) {
   events_.push_back({std::move(kind), std::move(detail)});
   const Event& e = events_.back();
   for (const auto& o : observers_) o(e);
+}
+
+void Runtime::host_message(std::string text) {
+  report(kHostMessage, script::record({{"message", script::Value(std::move(text))}}));
 }
 
 void Runtime::register_framework_module() {

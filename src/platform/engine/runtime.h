@@ -87,6 +87,10 @@ class Runtime {
 
   // ---- events
   void report(std::string kind, script::Value detail = {});
+  // A remark of the host or a service (a file it could not read, a path it
+  // refused): the event kHostMessage with the text as its `message`.
+  static constexpr const char* kHostMessage = "host_message";
+  void host_message(std::string text);
   const std::vector<Event>& events() const { return events_; }
   using Observer = std::function<void(const Event&)>;
   void add_observer(Observer observer) { observers_.push_back(std::move(observer)); }
@@ -114,14 +118,15 @@ class Runtime {
   void register_framework_module();
 
   RuntimeSettings settings_;
+  // Before the services that report from their constructors.
+  std::vector<Event> events_;
+  std::vector<Observer> observers_;
   script::Host host_;
   FileUtils files_;
   UserSettings user_settings_;
   Director director_;
   TaskQueue tasks_;
   std::thread::id main_thread_;
-  std::vector<Event> events_;
-  std::vector<Observer> observers_;
   std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
   Framework framework_;
 };

@@ -1,14 +1,13 @@
 #include "platform/engine/user_settings.h"
 
-#include <cstdio>
-
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/file_utils.h"
 
 namespace startline::engine {
 
-UserSettings::UserSettings(std::string writable_path) : path_(std::move(writable_path)) {
+UserSettings::UserSettings(std::string writable_path, Warn warn)
+    : path_(std::move(writable_path)), warn_(std::move(warn)) {
   if (!path_.empty() && path_.back() != '/') path_ += '/';
   path_ += kFileName;
   auto text = FileUtils::read_file(path_);
@@ -21,8 +20,7 @@ UserSettings::UserSettings(std::string writable_path) : path_(std::move(writable
     }
   } catch (const std::exception& e) {
     values_.clear();
-    std::fprintf(stderr, "host: user settings %s are damaged (%s); reading them as defaults\n", path_.c_str(),
-                 e.what());
+    warn_("user settings " + path_ + " are damaged (" + e.what() + "); reading them as defaults");
   }
 }
 
@@ -41,7 +39,7 @@ bool UserSettings::save() const {
   for (const auto& [k, v] : values_) json[k] = v;
   std::string error;
   if (!FileUtils::write_file_atomic(path_, json.dump(2) + "\n", &error)) {
-    std::fprintf(stderr, "host: cannot save user settings: %s\n", error.c_str());
+    warn_("cannot save user settings: " + error);
     return false;
   }
   return true;

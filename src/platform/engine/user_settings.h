@@ -2,6 +2,7 @@
 // path and written atomically at every change.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -12,13 +13,16 @@ class UserSettings {
  public:
   static constexpr const char* kFileName = "UserSettings.json";
 
+  // Where the settings say what went wrong with their file.
+  using Warn = std::function<void(std::string)>;
+
   // Reads the file if there is one. A damaged file reads as no settings, with
-  // a warning on stderr; it is replaced at the next write.
-  explicit UserSettings(std::string writable_path);
+  // a warning; it is replaced at the next write.
+  UserSettings(std::string writable_path, Warn warn);
 
   // An absent key reads as `fallback`.
   bool get_bool(const std::string& key, bool fallback = false) const;
-  // Returns false (with a warning on stderr) when the file cannot be written;
+  // Returns false (with a warning) when the file cannot be written;
   // the value still holds for this process.
   bool set_bool(const std::string& key, bool value);
   const std::string& file_path() const { return path_; }
@@ -27,6 +31,7 @@ class UserSettings {
   bool save() const;
 
   std::string path_;
+  Warn warn_;
   std::map<std::string, bool> values_;
 };
 

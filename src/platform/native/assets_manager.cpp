@@ -1,7 +1,6 @@
 #include "platform/native/assets_manager.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "platform/native/args.h"
 #include "platform/script/make.h"
@@ -84,7 +83,7 @@ void Downloader::download(Host& host, const std::string& url, const std::string&
 void Downloader::finished(const std::string& url, const std::string& path, const DownloadResult& result) {
   --running_;
   int state = result.ok ? kDownloadComplete : kDownloadFailed;
-  if (!result.ok) std::fprintf(stderr, "downloader: %s -> %s failed: %s\n", url.c_str(), path.c_str(), result.error.c_str());
+  if (!result.ok) runtime_.host_message("downloader: " + url + " -> " + path + " failed: " + result.error);
   runtime_.report("download", script::record({{"url", Value(url)}, {"path", Value(path)}, {"state", Value(state)}}));
   Value delegate = delegate_;  // the delegate may replace itself
   if (!delegate.is_function()) return;

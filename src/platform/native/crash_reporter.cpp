@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -53,7 +52,7 @@ void install_crash_reporter(engine::Runtime& runtime) {
         std::string record = local_time_stamp() + "\n" + message + "\n" + traceback + "\n" + std::string(40, '=') + "\n";
         std::string path = runtime.files().writable_path() + kCrashReportFile;
         if (!append(path, record))
-          std::fprintf(stderr, "crash reporter: cannot append to %s: %s\n", path.c_str(), std::strerror(errno));
+          runtime.host_message("crash reporter: cannot append to " + path + ": " + std::strerror(errno));
         runtime.report("crash_report", script::record({{"message", Value(message)}}));
         return Value();
       }));

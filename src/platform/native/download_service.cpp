@@ -1,19 +1,17 @@
 #include "platform/native/download_service.h"
 
 #include <curl/curl.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
 #include <vector>
 
-namespace fs = std::filesystem;
+#include "platform/engine/atomic_file.h"
 
 namespace startline::native {
 
@@ -27,66 +25,22 @@ struct Transfer {
   std::uint64_t id = 0;
   DownloadRequest request;
   DownloadOptions options;
-  std::string temp;
-  std::FILE* file = nullptr;
+  // Opened with the first bytes; an empty body opens it at the end.
+  std::unique_ptr<engine::AtomicFile> file;
   std::string file_error;
   CURL* easy = nullptr;
   char curl_error[CURL_ERROR_SIZE] = {};
 };
 
-bool open_temp(Transfer& t) {
-  fs::path target(t.request.path);
-  std::error_code ec;
-  if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-  t.temp = engine::FileUtils::temporary_sibling(t.request.path);
-  t.file = std::fopen(t.temp.c_str(), "wb");
-  if (!t.file) {
-    t.file_error = "cannot write " + t.temp + ": " + std::strerror(errno);
-    return false;
-  }
-  return true;
-}
-
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
-  if (!t->file && (!t->file_error.empty() || !open_temp(*t))) return 0;  // aborts the transfer
   std::size_t n = size * count;
-  if (std::fwrite(data, 1, n, t->file) != n) {
-    t->file_error = "cannot write " + t->temp + ": " + std::strerror(errno);
+  if (!t->file_error.empty()) return 0;  // aborts the transfer
+  if (!t->file->write(data, n)) {
+    t->file_error = t->file->error();
     return 0;
   }
   return n;
-}
-
-void discard_temp(Transfer& t) {
-  if (t.file) std::fclose(t.file);
-  t.file = nullptr;
-  if (!t.temp.empty()) std::remove(t.temp.c_str());
-}
-
-// Puts a complete body in place; on failure the target is left as it was.
-bool install(Transfer& t, std::string& error) {
-  if (!t.file && !open_temp(t)) {  // an empty body never opened the file
-    error = t.file_error;
-    return false;
-  }
-  bool ok = std::fflush(t.file) == 0;
-  if (ok && t.options.sync_files) ok = ::fsync(::fileno(t.file)) == 0;
-  ok = std::fclose(t.file) == 0 && ok;
-  t.file = nullptr;
-  if (!ok) {
-    error = "cannot write " + t.temp + ": " + std::strerror(errno);
-    std::remove(t.temp.c_str());
-    return false;
-  }
-  std::error_code ec;
-  fs::rename(t.temp, t.request.path, ec);
-  if (ec) {
-    error = "cannot rename into " + t.request.path + ": " + ec.message();
-    std::remove(t.temp.c_str());
-    return false;
-  }
-  return true;
 }
 
 void global_init() {
@@ -205,10 +159,13 @@ struct DownloadService::Worker {
         result.error = t->curl_error[0] ? t->curl_error : curl_easy_strerror(code);
       } else if (result.status < 200 || result.status > 299) {
         result.error = "HTTP status " + std::to_string(result.status);
+      } else if (t->file->commit(t->options.sync_files ? engine::AtomicFile::Durability::OnDisk
+                                                       : engine::AtomicFile::Durability::WriteBack)) {
+        result.ok = true;
       } else {
-        result.ok = install(*t, result.error);
+        result.error = t->file->error();
       }
-      if (!result.ok) discard_temp(*t);
+      if (!result.ok) t->file->discard();
       give_back(easy);
       t->easy = nullptr;
       finish(*t, std::move(result));
@@ -233,7 +190,7 @@ struct DownloadService::Worker {
     for (auto& [easy, t] : active) {
       curl_multi_remove_handle(multi, easy);
       curl_easy_cleanup(easy);
-      discard_temp(*t);
+      t->file->discard();
     }
     active.clear();
     waiting.clear();
@@ -263,14 +220,39 @@ DownloadService::~DownloadService() = default;
 void DownloadService::start(DownloadRequest request, Done done) {
   if (!worker_) worker_ = std::make_unique<Worker>(runtime_, completions_.sink());
   auto t = std::make_unique<Transfer>();
+  t->file = std::make_unique<engine::AtomicFile>(request.path);
   t->request = std::move(request);
   t->options = options_;
   t->id = completions_.add(std::move(done));
   worker_->enqueue(std::move(t));
 }
 
+namespace {
+constexpr char kHex[] = "0123456789ABCDEF";
+void append_escape(std::string& out, unsigned char c) {
+  out += '%';
+  out += kHex[c >> 4];
+  out += kHex[c & 0xF];
+}
+}  // namespace
+
+std::string percent_encode_path(std::string_view path) {
+  std::string out;
+  out.reserve(path.size());
+  for (char ch : path) {
+    auto c = static_cast<unsigned char>(ch);
+    bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                      c == '-' || c == '.' || c == '_' || c == '~';
+    if (unreserved || c == '/') {
+      out += ch;
+    } else {
+      append_escape(out, c);
+    }
+  }
+  return out;
+}
+
 std::string percent_encode_url(std::string_view url) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(url.size());
   auto is_hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
@@ -280,9 +262,7 @@ std::string percent_encode_url(std::string_view url) {
     // A "%" that does not begin an escape is a byte of the name like any other.
     bool stray_percent = c == '%' && !(i + 2 < url.size() && is_hex(url[i + 1]) && is_hex(url[i + 2]));
     if (c <= 0x20 || c >= 0x7F || std::strchr("\"<>\\^`{|}", c) || stray_percent) {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
+      append_escape(out, c);
     } else {
       out += ch;
     }

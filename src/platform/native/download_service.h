@@ -17,17 +17,19 @@
 namespace startline::native {
 
 struct DownloadOptions {
-  // A transfer slower than `stall_bytes_per_second` for `stall_time` fails.
+  // A transfer slower than `stall_bytes_per_second` for `stall_time` fails,
+  // as one that stalls: a trickle of a few bytes a second is no progress.
   std::chrono::seconds stall_time{10};
-  long stall_bytes_per_second = 1;
+  long stall_bytes_per_second = 1024;
   // Transfers running at once; the rest wait their turn.
   int max_parallel = 16;
   int max_redirects = 5;
   // Flush each finished file to the disk before it is renamed into place.
   // Off by default: the rename already keeps a half-written file from ever
-  // being read, and what the client keeps goes through CopyFileToPath, which
-  // does flush. An fsync per file costs a batch of small files several times
-  // its network time.
+  // being read, and the start-up flushes a whole batch at once before its
+  // manifest commits it; each file's write-out is started as it completes,
+  // so that the flush finds less left to write. An fsync per file costs a batch of small
+  // files several times its network time.
   bool sync_files = false;
 };
 
@@ -77,5 +79,9 @@ class DownloadService {
 // characters, bytes above 127, "\"<>\\^`{|}" and a "%" that begins no
 // escape), keeping everything else, "/" and existing "%XX" escapes included.
 std::string percent_encode_url(std::string_view url);
+// Percent-encodes every byte of a relative path but the unreserved ones
+// (letters, digits, "-", ".", "_", "~") and the "/" between folders: a "%",
+// "#", "?" or blank is a byte of the name.
+std::string percent_encode_path(std::string_view path);
 
 }  // namespace startline::native

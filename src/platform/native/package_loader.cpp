@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/native/download_dir.h"
 #include "platform/script/make.h"
 
 namespace startline::native {
@@ -19,6 +20,11 @@ void install_message_adapter(engine::Runtime& runtime) {
                    std::string file = name;
                    std::replace(file.begin(), file.end(), '.', '/');
                    file += Host::kModuleExtension;
+                   // The download directory first, from the first module of a
+                   // launch on: an updated `config` takes effect at the next
+                   // launch, before the directory joins the search paths.
+                   std::string downloaded = download_dir_path(runtime) + "/" + file;
+                   if (engine::FileUtils::is_file(downloaded)) return host.load_data_file(downloaded);
                    auto full = runtime.files().full_path_for(file);
                    if (!full) return std::nullopt;
                    return host.load_data_file(*full);

@@ -1,5 +1,6 @@
 // `MessageAdapter.RegistPackageLoad`: the game's package loader, a searcher
-// that loads data modules found through the engine's file utilities.
+// that loads data modules from the download directory, then through the
+// engine's file utilities.
 #pragma once
 
 #include "platform/engine/runtime.h"

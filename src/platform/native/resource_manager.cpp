@@ -1,7 +1,5 @@
 #include "platform/native/resource_manager.h"
 
-#include <cstdio>
-
 #include "platform/native/args.h"
 #include "platform/native/file_copy.h"
 #include "platform/script/make.h"
@@ -38,8 +36,8 @@ void ResourceManager::unzip(const std::string& archive, const std::string& folde
   std::uint64_t id = completions_.add(std::move(done));
   auto sink = completions_.sink();
   const std::atomic<bool>* stop = &worker_->stopping();
-  worker_->post([this, sink, id, archive, folder, stop] {
-    sink.deliver(runtime_, id, extract_zip(archive, folder, stop));
+  worker_->post([this, sink, id, archive, folder, stop, limits = limits_] {
+    sink.deliver(runtime_, id, extract_zip(archive, folder, limits, stop));
   });
 }
 
@@ -58,14 +56,14 @@ void install_resource_manager(engine::Runtime& runtime, const std::shared_ptr<Re
   };
   auto table = script::Table::make();
 
-  table->set("CopyFileToPath", script::function("CopyFileToPath", [with_manager](Host& host, std::span<const Value> a) {
+  table->set("CopyFileToPath", script::function("CopyFileToPath", [with_manager, &runtime](Host& host, std::span<const Value> a) {
                Args args{host, a, "CopyFileToPath", 1};
                std::string source = args.string(1), folder = args.string(2), name = args.string(3);
                std::string error;
                bool ok = with_manager(host)->copy_file(source, folder, name, &error);
                if (!ok)
-                 std::fprintf(stderr, "ResManager.CopyFileToPath: cannot copy %s to %s: %s\n", source.c_str(),
-                              collapse_slashes(folder + name).c_str(), error.c_str());
+                 runtime.host_message("ResManager.CopyFileToPath: cannot copy " + source + " to " +
+                                      collapse_slashes(folder + name) + ": " + error);
                return Value(ok);
              }));
 
@@ -76,7 +74,7 @@ void install_resource_manager(engine::Runtime& runtime, const std::shared_ptr<Re
                if (!callback.is_function() && !callback.is_nil()) args.bad(3, "function");
                auto manager = with_manager(host);
                auto done = [&runtime, archive, callback](const ExtractResult& r) {
-                 if (!r.ok) std::fprintf(stderr, "ResManager.UnzipFile: %s: %s\n", archive.c_str(), r.error.c_str());
+                 if (!r.ok) runtime.host_message("ResManager.UnzipFile: " + archive + ": " + r.error);
                  runtime.report("unzip", script::record({{"archive", Value(archive)}, {"ok", Value(r.ok)}}));
                  if (!callback.is_function()) return;
                  Host& h = runtime.host();

@@ -32,6 +32,9 @@ class ResourceManager {
   // Main thread: `done` runs on the main thread, later, with this failure.
   void fail_later(std::string error, UnzipDone done);
 
+  // Main thread. Limits apply to unzips started afterwards.
+  void set_extract_limits(const ExtractLimits& limits) { limits_ = limits; }
+
   // Main thread: unzips started whose `done` has not run yet.
   std::size_t running() const { return completions_.pending(); }
 
@@ -43,6 +46,7 @@ class ResourceManager {
   Completions<ExtractResult> completions_;
   std::unique_ptr<JobThread> worker_ = std::make_unique<JobThread>();
   int resets_ = 0;
+  ExtractLimits limits_;
 };
 
 // "a//b" and "a///b" as "a/b".

@@ -19,6 +19,8 @@ bool is_safe_relative_path(std::string_view path, std::string* why) {
     std::string_view piece = path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     if (piece.empty()) return fail("the path has an empty folder name");
     if (piece == "..") return fail("the path holds \"..\"");
+    // "a/./b" names the file "a/b" names: two spellings would share one file.
+    if (piece == ".") return fail("the path holds \".\"");
     if (end == std::string_view::npos) return true;
     start = end + 1;
   }

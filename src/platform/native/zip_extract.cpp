@@ -74,13 +74,18 @@ bool make_folders(const fs::path& root, const std::string& relative, std::string
 
 }  // namespace
 
-ExtractResult extract_zip(const std::string& archive, const std::string& target_folder, const std::atomic<bool>* stop) {
+ExtractResult extract_zip(const std::string& archive, const std::string& target_folder, const ExtractLimits& limits,
+                          const std::atomic<bool>* stop) {
   int code = 0;
   std::unique_ptr<zip_t, ArchiveCloser> z(zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
   if (!z) return failure("cannot open " + archive + ": " + open_error(code));
 
   zip_int64_t count = zip_get_num_entries(z.get(), 0);
+  if (count < 0 || static_cast<zip_uint64_t>(count) > limits.max_entries)
+    return failure("refused " + archive + ": it holds " + std::to_string(count) + " entries, more than the " +
+                   std::to_string(limits.max_entries) + " allowed");
   std::vector<Entry> entries;
+  zip_uint64_t declared = 0;
   for (zip_int64_t n = 0; n < count; ++n) {
     auto i = static_cast<zip_uint64_t>(n);
     zip_stat_t st;
@@ -99,7 +104,14 @@ ExtractResult extract_zip(const std::string& archive, const std::string& target_
     if (type != 0 && type != S_IFREG && type != S_IFDIR)
       return failure("refused entry '" + name + "' of " + archive + ": it is not a plain file");
     if (type == S_IFDIR) folder = true;
-    entries.push_back({i, relative, folder, (st.valid & ZIP_STAT_SIZE) ? st.size : 0});
+    if (!folder && !(st.valid & ZIP_STAT_SIZE))
+      return failure("refused entry '" + name + "' of " + archive + ": its size is unknown");
+    zip_uint64_t size = folder ? 0 : st.size;
+    declared += std::min<zip_uint64_t>(size, limits.max_total_bytes + 1);
+    if (declared > limits.max_total_bytes)
+      return failure("refused " + archive + ": its entries would write more than the " +
+                     std::to_string(limits.max_total_bytes) + " bytes allowed");
+    entries.push_back({i, relative, folder, size});
   }
 
   std::error_code ec;
@@ -108,6 +120,7 @@ ExtractResult extract_zip(const std::string& archive, const std::string& target_
   fs::path root(target_folder);
 
   ExtractResult result;
+  zip_uint64_t written = 0;
   for (const Entry& e : entries) {
     if (stop && *stop) return failure("stopped");
     std::string error;
@@ -134,6 +147,11 @@ ExtractResult extract_zip(const std::string& archive, const std::string& target_
             return -1;
           }
           total += static_cast<zip_uint64_t>(n);
+          written += static_cast<zip_uint64_t>(n);
+          if (total > e.size || written > limits.max_total_bytes) {
+            read_error = "the entry is longer than it says";
+            return -1;
+          }
           return n;
         },
         &error);

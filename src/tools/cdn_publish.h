@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace startline::native {
+namespace startline::tools {
 
 inline constexpr const char* kManifestArchive = "version_start.ios";
 inline constexpr const char* kManifestFile = "version_start.lua";
@@ -38,4 +38,4 @@ struct PublishResult {
 // them anew.
 PublishResult publish_start_files(const std::filesystem::path& source, const std::filesystem::path& out);
 
-}  // namespace startline::native
+}  // namespace startline::tools

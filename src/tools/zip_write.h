@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace startline::native {
+namespace startline::tools {
 
 struct ZipEntry {
   std::string name;   // as stored, "/" between folders
@@ -19,4 +19,4 @@ struct ZipEntry {
 // are stored as given; checking them is the caller's business.
 bool write_zip(const std::string& path, const std::vector<ZipEntry>& entries, std::string* error);
 
-}  // namespace startline::native
+}  // namespace startline::tools

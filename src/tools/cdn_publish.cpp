@@ -1,4 +1,4 @@
-#include "platform/native/cdn_publish.h"
+#include "tools/cdn_publish.h"
 
 #include <openssl/evp.h>
 
@@ -6,13 +6,12 @@
 #include <memory>
 
 #include "platform/engine/file_utils.h"
-#include "platform/native/file_copy.h"
 #include "platform/native/safe_path.h"
-#include "platform/native/zip_write.h"
+#include "tools/zip_write.h"
 
 namespace fs = std::filesystem;
 
-namespace startline::native {
+namespace startline::tools {
 
 namespace {
 
@@ -71,7 +70,7 @@ PublishResult publish_start_files(const fs::path& source, const fs::path& out) {
     if (!it->is_regular_file(ec)) continue;
     std::string relative = it->path().lexically_relative(source).generic_string();
     std::string why;
-    if (!is_safe_relative_path(relative, &why))
+    if (!native::is_safe_relative_path(relative, &why))
       return fail("refusing '" + relative + "': " + why + "; it is not a valid start-file path");
     if (relative == kManifestFile || relative == kManifestArchive) {
       result.skipped.push_back(relative + ": made anew by publishing");
@@ -98,4 +97,4 @@ PublishResult publish_start_files(const fs::path& source, const fs::path& out) {
   return result;
 }
 
-}  // namespace startline::native
+}  // namespace startline::tools

@@ -4,35 +4,22 @@
 
 #include <csignal>
 
-#include "native_client.h"
-#include "platform/native/cdn_publish.h"
-#include "platform/native/safe_path.h"
 #include "support/cdn_server.h"
+#include "support/native_client.h"
 #include "support/run_program.h"
+#include "tools/cdn_publish.h"
 
-namespace startline::test_native {
+namespace startline::test_tools {
+
+using namespace test_native;
 namespace {
 
 using testing_support::BackgroundProgram;
 using testing_support::run_startline;
 
-TEST(StartFilePaths, OnlyPathsThatStayInsideTheirFolder) {
-  struct Case {
-    const char* path;
-    bool safe;
-  } cases[] = {
-      {"config.lua", true},      {"UI/start/load/bg_in.jpg", true}, {"a/./b", true},
-      {"", false},               {"/etc/passwd", false},            {"../x", false},
-      {"a/../../x", false},      {"a/..", false},                   {"a\\b", false},
-      {"a//b", false},           {"a/", false},                     {"C:/x", false},
-      {"a\nb", false},
-  };
-  for (const auto& k : cases) EXPECT_EQ(native::is_safe_relative_path(k.path), k.safe) << k.path;
-}
-
 TEST(CdnPublish, VersionsAreTheFirstTwelveDigitsOfTheSha256) {
-  EXPECT_EQ(native::content_version(""), "e3b0c44298fc");
-  EXPECT_EQ(native::content_version("abc"), "ba7816bf8f01");
+  EXPECT_EQ(tools::content_version(""), "e3b0c44298fc");
+  EXPECT_EQ(tools::content_version("abc"), "ba7816bf8f01");
 }
 
 TEST(CdnPublish, WritesTheFilesAndAManifestArchiveTheClientCanRead) {
@@ -43,7 +30,7 @@ TEST(CdnPublish, WritesTheFilesAndAManifestArchiveTheClientCanRead) {
   write_file(src / "scripts" / "start" / "startUI" / "sysDlgLayer.lua", "dialog \"quoted\"");
   write_file(src / "version_start.lua", "an old manifest");
 
-  native::PublishResult r = native::publish_start_files(src, out);
+  tools::PublishResult r = tools::publish_start_files(src, out);
   ASSERT_TRUE(r.ok) << r.error;
   ASSERT_EQ(r.versions.size(), 3u);
   EXPECT_EQ(r.versions[0].first, "UI/start/load/bg_in.jpg");
@@ -57,12 +44,12 @@ TEST(CdnPublish, WritesTheFilesAndAManifestArchiveTheClientCanRead) {
   std::string download = c.host().call(c.host().global("createDownloadDir"), {}).as_string();
   c.host().call(c.host().global("addSearchPath"), {Value(download), Value(true)});
   ScriptDownloader d(c);
-  d.download(cdn.url(native::kManifestArchive), download + "/" + native::kManifestArchive);
+  d.download(cdn.url(tools::kManifestArchive), download + "/" + tools::kManifestArchive);
   ASSERT_TRUE(d.wait_for(1));
   ASSERT_EQ(d.reports->at(0).state, 0);
   bool unzipped = false;
   c.host().call_method(c.host().global("ResManager"), "UnzipFile",
-                       {Value(native::kManifestArchive), Value(download + "/remote/"),
+                       {Value(tools::kManifestArchive), Value(download + "/remote/"),
                         script::function("done", [&](Host&, std::span<const Value> a) {
                           unzipped = a[0].as_boolean();
                           return Value();
@@ -73,7 +60,7 @@ TEST(CdnPublish, WritesTheFilesAndAManifestArchiveTheClientCanRead) {
   EXPECT_EQ(manifest.as_table().size(), 3u);
   for (const auto& [path, version] : r.versions) {
     EXPECT_EQ(manifest.get(Value(path)), Value(version)) << path;
-    EXPECT_EQ(version, native::content_version(read_file(src / path)));
+    EXPECT_EQ(version, tools::content_version(read_file(src / path)));
   }
 }
 
@@ -82,13 +69,13 @@ TEST(CdnPublish, RefusesAPathThatIsNotAStartFilePathAndWritesNothing) {
   fs::path src = src_dir.path(), out = out_dir.path() / "published";
   write_file(src / "good.lua", "ok");
   write_file(src / "UI" / "bad\\name.png", "backslash");
-  native::PublishResult r = native::publish_start_files(src, out);
+  tools::PublishResult r = tools::publish_start_files(src, out);
   EXPECT_FALSE(r.ok);
   EXPECT_NE(r.error.find("UI/bad\\name.png"), std::string::npos) << r.error;
   EXPECT_NE(r.error.find("backslash"), std::string::npos) << r.error;
   EXPECT_FALSE(fs::exists(out));
 
-  native::PublishResult inside = native::publish_start_files(src, src / "out");
+  tools::PublishResult inside = tools::publish_start_files(src, src / "out");
   EXPECT_FALSE(inside.ok);
 }
 
@@ -99,7 +86,7 @@ TEST(CdnCommand, PublishesAndServesUntilTerminated) {
   write_file(src.path() / "config.lua", "return {}");
   auto publish = run_startline({"cdn", "publish", src.str(), (work.path() / "out").string()});
   ASSERT_EQ(publish.exit_code, 0) << publish.out << publish.err;
-  EXPECT_NE(publish.out.find(native::content_version("return {}") + " config.lua"), std::string::npos) << publish.out;
+  EXPECT_NE(publish.out.find(tools::content_version("return {}") + " config.lua"), std::string::npos) << publish.out;
 
   int port = test_cdn::closed_port();
   BackgroundProgram serve(STARTLINE_CLI, {"cdn", "serve", (work.path() / "out").string(), "--port", std::to_string(port)});
@@ -120,4 +107,4 @@ TEST(CdnCommand, PublishesAndServesUntilTerminated) {
 }
 
 }  // namespace
-}  // namespace startline::test_native
+}  // namespace startline::test_tools

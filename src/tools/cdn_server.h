@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-namespace startline::native {
+namespace startline::tools {
 
 inline constexpr const char* kCdnPrefix = "/varnel/start/android/";
 
@@ -94,4 +94,4 @@ class CdnServer {
   int port_ = 0;
 };
 
-}  // namespace startline::native
+}  // namespace startline::tools

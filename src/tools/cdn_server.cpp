@@ -1,4 +1,4 @@
-#include "platform/native/cdn_server.h"
+#include "tools/cdn_server.h"
 
 #include <httplib.h>
 #include <sys/socket.h>
@@ -12,26 +12,21 @@
 #include "platform/engine/file_utils.h"
 #include "platform/native/safe_path.h"
 
-namespace startline::native {
+namespace startline::tools {
 
 namespace {
 // Enough threads that stalled requests do not starve the others.
 constexpr std::size_t kServerThreads = 64;
 
-// httplib listens with a backlog of 5: a client opening 16 connections at
-// once loses some of them to a one-second retransmission. Listening again on
-// the bound socket widens the queue.
-class Server : public httplib::Server {
- public:
-  void widen_backlog() { ::listen(svr_sock_, SOMAXCONN); }
-};
 }  // namespace
 
 struct CdnServer::Impl {
   std::filesystem::path root;
   std::string prefix;
   std::string host = "127.0.0.1";
-  Server server;
+  httplib::Server server;
+  // The listening socket, as the socket-options hook saw it.
+  std::atomic<int> listen_socket{-1};
   std::thread thread;
   std::atomic<bool> listen_ended{false};
   std::function<void(const std::string&)> logger;
@@ -65,7 +60,7 @@ struct CdnServer::Impl {
       case CdnFault::Redirect: res.set_redirect(prefix + fault.target, 302); return;
       default: break;
     }
-    if (!is_safe_relative_path(relative)) {
+    if (!native::is_safe_relative_path(relative)) {
       res.status = 400;
       return;
     }
@@ -137,10 +132,18 @@ int CdnServer::start(const std::string& host, int port) {
       m.logger(req.method + " " + req.path + " " + std::to_string(res.status) + " " +
                std::to_string(res.content_length_ ? res.content_length_ : res.body.size()));
     });
+  // httplib listens with a backlog of 5: a client opening 16 connections at
+  // once loses some of them to a one-second retransmission. Its socket-options
+  // hook hands over the socket before the bind; listening again on it once
+  // bound widens the queue.
+  m.server.set_socket_options([&m](socket_t sock) {
+    httplib::default_socket_options(sock);
+    m.listen_socket = sock;
+  });
   bool bound = port == 0 ? (port = m.server.bind_to_any_port(host)) > 0 : m.server.bind_to_port(host, port);
   if (!bound) throw std::runtime_error("cdn server: cannot listen on " + host + ":" + std::to_string(port));
   port_ = port;
-  m.server.widen_backlog();
+  if (m.listen_socket >= 0) ::listen(m.listen_socket, SOMAXCONN);
   m.listen_ended = false;
   m.thread = std::thread([&m] {
     m.server.listen_after_bind();
@@ -199,4 +202,4 @@ void CdnServer::set_logger(std::function<void(const std::string&)> logger) { imp
 
 void CdnServer::set_keep_alive_timeout(std::chrono::seconds t) { impl_->keep_alive = t; }
 
-}  // namespace startline::native
+}  // namespace startline::tools
