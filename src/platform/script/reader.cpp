@@ -397,7 +397,7 @@ Value Reader::table_constructor() {
       if (index != 0 && index <= stored) {
         items_[item_base + index - 1] = std::move(value);  // overwrites a stored item
       } else if (index == 0 || index > stored + pending) {
-        fields_.emplace_back(std::move(key), std::move(value), index);
+        fields_.push_back(Field{std::move(key), std::move(value), index});
       }
       // else: a pending item will be stored over it
     } else {
@@ -532,7 +532,7 @@ void Reader::stage(Value&& holder, Value&& key, Value&& value) {
   std::size_t at = overlay_slot(*overlay, key, hash);
   bool added = overlay->slots[at] == 0;
   overlay->slots[at] = static_cast<std::uint32_t>(writes_.size() + 1);
-  writes_.emplace_back(std::move(holder), std::move(key), std::move(value), hash);
+  writes_.push_back(Write{std::move(holder), std::move(key), std::move(value), hash});
   if (added && 2 * ++overlay->count > overlay->slots.size()) {
     std::vector<std::uint32_t> old(overlay->slots.size() * 2, 0);
     old.swap(overlay->slots);
