@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -152,6 +153,36 @@ TEST(HostCalls, CallingWhatIsNotAFunction) {
   EXPECT_EQ(error_text([&] { host.call_method(Value(obj), "go"); }), "attempt to call a nil value (method 'go')");
   obj->set("go", Value(make_function("go", [](Host&, std::span<const Value> args) { return args[0]; })));
   EXPECT_TRUE(host.call_method(Value(obj), "go") == Value(obj)) << "the object comes first";
+}
+
+TEST(HostCalls, AWrongTypeIsAScriptErrorNamingBothTypes) {
+  Host host;
+  struct Case {
+    const char* function;
+    std::function<void(const Value&)> use;
+    Value given;
+    const char* message;
+  } cases[] = {
+      {"width", [](const Value& v) { (void)v.as_number(); }, Value("12"), "number expected, got string"},
+      {"name", [](const Value& v) { (void)v.as_string(); }, Value(12), "string expected, got number"},
+      {"rows", [](const Value& v) { (void)v.as_table(); }, Value(), "table expected, got nil"},
+      {"flag", [](const Value& v) { (void)v.as_boolean(); }, Value(Table::make()), "boolean expected, got table"},
+  };
+  for (const auto& c : cases) {
+    Value fn = Value(make_function(c.function, [&](Host&, std::span<const Value> args) {
+      c.use(args[0]);
+      return Value();
+    }));
+    std::string trace;
+    Value handler = Value(make_function("handler", [&](Host& h, std::span<const Value> args) {
+      trace = h.traceback();
+      return args[0];
+    }));
+    Host::CallResult r = host.pcall([&] { host.call(fn, {c.given}); }, handler);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error.to_text(), c.message) << c.function;
+    EXPECT_NE(trace.find(std::string("in function '") + c.function + "'"), std::string::npos) << trace;
+  }
 }
 
 }  // namespace

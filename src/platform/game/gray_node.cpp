@@ -34,7 +34,7 @@ Value switch_fn(engine::Runtime& runtime, const GrayNodeObject* self, const char
                                               (i < args.size() ? args[i].type_name() : "nothing"));
                             }
                             node->set_grey(grey);
-                            runtime.report("gray_node", script::record({{"operation", name}, {"grey", grey}}));
+                            runtime.report("gray_node", script::record({{"operation", name}, {"grey", Value(grey)}}));
                             return Value();
                           });
 }

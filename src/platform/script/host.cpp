@@ -116,7 +116,11 @@ Value Host::call(const Value& fn, std::span<const Value> args) {
   const Function& f = fn.as_function();
   Frame frame(*this, "in function '" + f.name() + "'");
   FunctionPtr keep = fn.function_ptr();  // the call may drop the last other reference
-  return keep->invoke(*this, args);
+  try {
+    return keep->invoke(*this, args);
+  } catch (const TypeMismatch& e) {
+    raise_text(e.what());  // with the frame of the function that met it
+  }
 }
 
 Value Host::call_method(const Value& obj, std::string_view name, std::initializer_list<Value> args) {

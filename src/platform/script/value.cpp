@@ -30,6 +30,10 @@ const char* Value::type_name() const {
   return "?";
 }
 
+void Value::mismatch(const char* expected) const {
+  throw TypeMismatch(std::string(expected) + " expected, got " + type_name());
+}
+
 bool Value::truthy() const {
   if (is_nil()) return false;
   if (is_boolean()) return as_boolean();
