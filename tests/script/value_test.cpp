@@ -113,5 +113,23 @@ TEST(Value, TextAndEquality) {
   EXPECT_TRUE(Value(0).truthy());
 }
 
+// Dropping tables nested a million deep, through values and through keys,
+// takes no recursion.
+TEST(Table, DeepNestingGoesWithoutExhaustingTheStack) {
+  for (bool as_key : {false, true}) {
+    TablePtr outer = Table::make();
+    for (int i = 0; i < 1000000; ++i) {
+      TablePtr next = Table::make();
+      if (as_key) {
+        next->set(Value(outer), Value(1));
+      } else {
+        next->push(Value(outer));
+      }
+      outer = std::move(next);
+    }
+    outer.reset();
+  }
+}
+
 }  // namespace
 }  // namespace startline::script

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -83,10 +84,13 @@ std::optional<std::string> Host::find_module_file(const std::string& name) const
 Value Host::load_data_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) raise_text("cannot open " + path);
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  std::string source = std::move(buf).str();
   try {
+    std::error_code ec;
+    std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec) check_data_module_size(size, path);  // before reading it all into memory
+    std::ostringstream buf;
+    buf << in.rdbuf();
+    std::string source = std::move(buf).str();
     return read_data_module(source, path, *globals_);
   } catch (const ScriptError& e) {
     raise(e.value());  // again, with this host's frames

@@ -9,6 +9,8 @@
 // function, an operator) is refused.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "platform/script/value.h"
@@ -20,6 +22,14 @@ namespace startline::script {
 // `globals` only when the whole module has been read without error: a module
 // that fails changes nothing. Errors are ScriptError with a text message
 // "CHUNK:LINE: what went wrong".
+// A module of more bytes than this is refused unread ("CHUNK:1: ..."); the
+// largest shipped module has some kilobytes. What a module builds is bounded
+// too, and so is how deep its tables nest, however they were made.
+inline constexpr std::size_t kMaxDataModuleBytes = std::size_t{16} << 20;
 Value read_data_module(std::string_view source, std::string_view chunkname, Table& globals);
+
+// Throws the reader's error for a module of `size` bytes when that is over
+// kMaxDataModuleBytes; for callers that know the size before reading.
+void check_data_module_size(std::uintmax_t size, std::string_view chunkname);
 
 }  // namespace startline::script

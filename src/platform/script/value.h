@@ -146,6 +146,14 @@ class Table {
  public:
   static TablePtr make() { return std::make_shared<Table>(); }
 
+  Table() = default;
+  Table(const Table&) = default;
+  Table(Table&&) noexcept = default;
+  Table& operator=(const Table&) = default;
+  Table& operator=(Table&&) noexcept = default;
+  // Without recursion: tables nested to any depth go without exhausting the stack.
+  ~Table();
+
   Value get(const Value& key) const;
   Value get(std::string_view key) const;
   Value get(const char* key) const { return get(std::string_view(key)); }
@@ -182,7 +190,18 @@ class Table {
   // The array part 1..length as a vector.
   std::vector<Value> list() const;
 
+  // Kept by the data-module reader, which bounds how deep a module's tables
+  // nest: how many levels of tables lie below this one, and whether the
+  // reader put it inside another table.
+  std::uint16_t levels_below() const { return levels_below_; }
+  void set_levels_below(std::uint16_t levels) { levels_below_ = levels; }
+  bool held() const { return held_; }
+  void set_held() { held_ = true; }
+
  private:
+  // Moves out the tables of which this one holds the last reference.
+  void take_last_references(std::vector<TablePtr>& out);
+
   static constexpr std::size_t kNoEntry = static_cast<std::size_t>(-1);
   // Up to this many other keys are found by a scan, without an index.
   static constexpr std::size_t kLinearKeys = 8;
@@ -200,7 +219,9 @@ class Table {
   // Open addressing over hash_ (none while the table is small): 0 is empty,
   // else entry index + 1.
   std::vector<std::uint32_t> slots_;
-  std::size_t hash_live_ = 0;
+  std::uint32_t hash_live_ = 0;  // (the index holds 32-bit positions)
+  std::uint16_t levels_below_ = 0;
+  bool held_ = false;
 };
 
 // A native function. It gets the arguments as given (for a method call the
