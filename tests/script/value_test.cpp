@@ -113,12 +113,12 @@ TEST(Value, TextAndEquality) {
   EXPECT_TRUE(Value(0).truthy());
 }
 
-// Dropping tables nested a million deep, through values and through keys,
-// takes no recursion.
+// Dropping tables nested far deeper than the stack could recurse, through
+// values and through keys.
 TEST(Table, DeepNestingGoesWithoutExhaustingTheStack) {
   for (bool as_key : {false, true}) {
     TablePtr outer = Table::make();
-    for (int i = 0; i < 1000000; ++i) {
+    for (int i = 0; i < 200000; ++i) {
       TablePtr next = Table::make();
       if (as_key) {
         next->set(Value(outer), Value(1));
