@@ -5,6 +5,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "platform/engine/split.h"
 #include "platform/game/stand_ins.h"
 #include "platform/script/make.h"
 #include "start/run.h"

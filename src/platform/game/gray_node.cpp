@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/engine/runtime.h"
 #include "platform/script/make.h"
 #include "platform/ui/button.h"
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/engine/runtime.h"
 #include "platform/native/args.h"
 #include "platform/script/make.h"
 

@@ -13,6 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/engine/file_utils.h"
+
 namespace fs = std::filesystem;
 
 namespace startline::native {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/engine/runtime.h"
 #include "platform/script/make.h"
 
 namespace startline::native {

@@ -2,7 +2,7 @@
 // that loads data modules found through the engine's file utilities.
 #pragma once
 
-#include "platform/engine/runtime.h"
+#include "platform/engine/runtime_fwd.h"
 
 namespace startline::native {
 

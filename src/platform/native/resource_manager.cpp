@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/engine/runtime.h"
 #include "platform/native/args.h"
 #include "platform/native/file_copy.h"
 #include "platform/script/make.h"
