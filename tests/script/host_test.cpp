@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/script/error.h"
+#include "platform/script/reader.h"
 #include "support/files.h"
 
 namespace startline::script {
@@ -88,6 +89,12 @@ TEST_F(HostModules, FailingDataModuleIsNotCachedAndNamesItsFile) {
   std::string err = error_text([&] { host_.require("bad"); });
   EXPECT_EQ(err, (dir_.path() / "bad.lua").string() + ":2: calls are not allowed in a data module");
   EXPECT_FALSE(host_.is_loaded("bad"));
+  EXPECT_TRUE(host_.global("A").is_nil());
+  // A file too big for a data module is refused by its size, unread.
+  write("huge.lua", "A = 1 --" + std::string(kMaxDataModuleBytes, '-'));
+  EXPECT_EQ(error_text([&] { host_.require("huge"); }),
+            (dir_.path() / "huge.lua").string() + ":1: a data module may have at most 16 MB (this one has " +
+                std::to_string(kMaxDataModuleBytes + 8) + " bytes)");
   EXPECT_TRUE(host_.global("A").is_nil());
 }
 
