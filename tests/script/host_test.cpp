@@ -190,6 +190,10 @@ TEST(HostCalls, AWrongTypeIsAScriptErrorNamingBothTypes) {
     EXPECT_EQ(r.error.to_text(), c.message) << c.function;
     EXPECT_NE(trace.find(std::string("in function '") + c.function + "'"), std::string::npos) << trace;
   }
+  // A native module's body is as much at the boundary as a function.
+  host.register_native_module("sized", [](Host& h) { return Value(h.global("WIDTH").as_number()); });
+  host.set_global("WIDTH", Value("wide"));
+  EXPECT_EQ(error_text([&] { host.require("sized"); }), "number expected, got string");
 }
 
 }  // namespace

@@ -17,6 +17,18 @@ std::string dots_to_slashes(std::string name) {
   std::replace(name.begin(), name.end(), '.', '/');
   return name;
 }
+// Runs native code that a script reached (a function, a module's body); a
+// value of the wrong type met there becomes a script error raised with the
+// frames of that point.
+template <class Body>
+auto at_boundary(const Host& host, Body&& body) -> decltype(body()) {
+  try {
+    return body();
+  } catch (const TypeMismatch& e) {
+    host.raise_text(e.what());
+  }
+}
+
 }  // namespace
 
 Value Host::require(const std::string& name) {
@@ -36,11 +48,11 @@ Value Host::require(const std::string& name) {
   if (native == natives_.end()) native = natives_.find(dots_to_slashes(name));
   if (native != natives_.end()) {
     NativeModule body = native->second;  // the body may register modules itself
-    result = body(*this);
+    result = at_boundary(*this, [&] { return body(*this); });
   }
   for (std::size_t i = 0; !result && i < searchers_.size(); ++i) {
     Searcher searcher = searchers_[i].second;
-    result = searcher(*this, name);
+    result = at_boundary(*this, [&] { return searcher(*this, name); });
   }
   if (!result) {
     if (auto file = find_module_file(name)) result = load_data_file(*file);
@@ -120,11 +132,7 @@ Value Host::call(const Value& fn, std::span<const Value> args) {
   const Function& f = fn.as_function();
   Frame frame(*this, "in function '" + f.name() + "'");
   FunctionPtr keep = fn.function_ptr();  // the call may drop the last other reference
-  try {
-    return keep->invoke(*this, args);
-  } catch (const TypeMismatch& e) {
-    raise_text(e.what());  // with the frame of the function that met it
-  }
+  return at_boundary(*this, [&] { return keep->invoke(*this, args); });
 }
 
 Value Host::call_method(const Value& obj, std::string_view name, std::initializer_list<Value> args) {
