@@ -252,7 +252,11 @@ TEST(Reader, HostileModulesAreRefusedWithFileAndLine) {
       {"tables as keys", "local t = {}\n" + repeat("t = {[t] = 1}\n", 1000), "config.lua:202: " + deep},
       {"assigned from the inside out", tables + numbered("a%d.x = a%d\n", 299, -1), "config.lua:502: " + deep},
       {"assigned from the outside in", tables + numbered("a%d.x = a%d\n", 0, 300), "config.lua:601: " + deep},
-      {"a cycle is not depth", repeat("local t = {} t.self = t u = {t}\n", 1) + repeat("t.self = t\n", 500), ""},
+      {"a cycle is not depth", "local t = {} t.self = t\n" + repeat("t.self = t\n", 500) + "u = {{t}}", ""},
+      // (Named at the first table counted past the limit, before the count
+      // that leaves the cycle out.)
+      {"a chain past the limit over a cycle", "local t = {} t.self = t\n" + repeat("t = {t}\n", 300),
+       "config.lua:201: " + deep},
       {"written nesting", "x = " + std::string(100000, '{'), "config.lua:1: " + deep},
       {"a huge file", "x = '" + std::string(kMaxDataModuleBytes, 'x') + "'",
        "config.lua:1: a data module may have at most 16 MB (this one has 16777222 bytes)"},

@@ -22,7 +22,7 @@ using detail::Tok;
 
 // Deeper nesting than this is refused, whether written or made by references
 // (`local t = {t}` again and again), so that no input can exhaust the stack
-// of whatever walks the tables. Shipped modules nest three or four deep.
+// of whatever walks the tables. Shipped modules nest three deep.
 constexpr int kMaxDepth = 200;
 // What a module may build: its values, tables, copies of strings and staged
 // writes, counted in bytes. Far above any real module (the largest shipped one
@@ -52,8 +52,9 @@ class Reader {
   // cycles that would outlive the module. Empties the tables of this module
   // that nothing outside will see (all of them when `kept` is null).
   void release_unreachable(const Value* kept);
-  // Once the module is read: the tables it reaches nest no deeper than the
-  // limit, also where an assignment deepened a table already held.
+  // Once the module is read, where an assignment may have nested tables too
+  // deeply: counts how deep the tables it reaches nest, refuses the module
+  // past the limit and else keeps the exact counts in the tables.
   void check_depth(const Value& result);
 
  private:
@@ -112,7 +113,8 @@ class Reader {
   void local_statement();
   void assignment_statement();
   Value expression();
-  Value table_constructor();
+  // (Out of line: expression() stays small enough to take in its cases.)
+  [[gnu::noinline]] Value table_constructor();
   void positional_item();
   Value negate(const Value& operand, int line) const;
   Value reference();
@@ -133,10 +135,20 @@ class Reader {
     built_ += bytes;
     if (built_ > kMaxBuiltBytes) fail_too_large();
   }
+  // A string read by reference is copied. (Out of line: it keeps the reading
+  // of expressions small enough to inline.)
+  [[gnu::noinline]] void charge_copy(const std::string& s) { charge(s.size()); }
   [[noreturn]] void fail_too_large() const;
   [[noreturn]] void fail_too_deep(int line) const;
-  // The levels of tables below a table that holds `v` (as key or value).
-  static int levels_through(const Value& v) { return v.is_table() ? v.as_table().levels_below() + 1 : 0; }
+  // For a table made or deepened at `line` past the limit: refuses the module
+  // there while the counts are exact, else leaves it to check_depth() and
+  // gives the count to keep.
+  int beyond_limit(int line) {
+    if (recheck_line_ == 0) fail_too_deep(line);
+    if (!past_limit_) recheck_line_ = line;
+    past_limit_ = true;
+    return kMaxDepth + 1;
+  }
   // Marks `v` as put inside another table and gives its levels through it.
   static int hold(const Value& v) {
     if (!v.is_table()) return 0;
@@ -149,9 +161,10 @@ class Reader {
   std::size_t source_size_;
   int depth_ = 0;
   std::size_t built_ = 0;
-  // Where an assignment may have nested tables too deeply (see assign()):
-  // then check_depth() counts them exactly. The line of the first assignment
-  // past the limit, or else of the last that deepened a table already held.
+  // Set once the levels kept in the tables may be more than the nesting (see
+  // assign()): then check_depth() counts them exactly. The line of the first
+  // table past the limit, or else of the last assignment that deepened a
+  // table already held.
   int recheck_line_ = 0;
   bool past_limit_ = false;
   std::vector<Local> locals_;
@@ -314,14 +327,13 @@ Value Reader::reference() {
   refuse_call_after_reference();
   Origin ignored;
   Value v = p.is_name ? lookup(p.name, ignored) : index(p.holder, p.key, p.holder_origin, p.line);
-  if (v.is_string()) charge(v.as_string().size());  // a copy of the string
+  if (v.is_string()) charge_copy(v.as_string());
   return v;
 }
 
 Value Reader::expression() {
   Depth depth(*this);
   const auto& t = lex_.current();
-
   if (t.kind == Tok::Minus) {
     int line = t.line;
     lex_.next();
@@ -450,7 +462,7 @@ Value Reader::table_constructor() {
   lex_.next();  // '}'
 
   const std::size_t count = items_.size() - item_base;
-  if (levels > kMaxDepth) fail_too_deep(open_line);
+  if (levels > kMaxDepth) levels = beyond_limit(open_line);
   charge(sizeof(Table) + sizeof(Value) * (count + 2 * (fields_.size() - field_base)));
   auto table = std::make_shared<Table>();
   table->set_levels_below(static_cast<std::uint16_t>(levels));
@@ -543,13 +555,11 @@ void Reader::assign(Place& p, Value&& value) {
   if (created_here(target)) {
     int levels = std::max(hold(p.key), hold(value));
     if (levels > target->levels_below()) {
-      // Past the limit, or deeper below a table already held: the exact count
-      // waits for the end of the module (a cycle adds to this bound at each
-      // pass, not to the nesting).
+      // Deeper below a table already held: the tables that hold it are
+      // counted at the end of the module. (A cycle adds to these counts at
+      // each pass, not to the nesting.)
       if (levels > kMaxDepth) {
-        levels = kMaxDepth + 1;
-        if (!past_limit_) recheck_line_ = p.line;
-        past_limit_ = true;
+        levels = beyond_limit(p.line);
       } else if (target->held() && !past_limit_) {
         recheck_line_ = p.line;
       }
@@ -615,15 +625,15 @@ void Reader::check_depth(const Value& result) {
     roots.push_back(w.value);
   }
   struct Frame {
-    const Table* table;
-    std::vector<const Table*> below;
+    Table* table;
+    std::vector<Table*> below;
     std::size_t next = 0;
     int levels = 0;
   };
-  std::unordered_map<const Table*, int> levels_of;
+  std::unordered_map<Table*, int> levels_of;
   std::unordered_set<const Table*> on_chain;
   std::vector<Frame> chain;
-  auto enter = [&](const Table* t) {
+  auto enter = [&](Table* t) {
     Frame f{t, {}};
     t->for_each([&](const Value& k, const Value& v) {
       if (k.is_table()) f.below.push_back(k.table_ptr().get());
@@ -638,7 +648,7 @@ void Reader::check_depth(const Value& result) {
     while (!chain.empty()) {
       Frame& f = chain.back();
       if (f.next < f.below.size()) {
-        const Table* t = f.below[f.next++];
+        Table* t = f.below[f.next++];
         if (auto it = levels_of.find(t); it != levels_of.end()) {
           f.levels = std::max(f.levels, it->second + 1);
         } else if (!on_chain.count(t)) {
@@ -654,6 +664,7 @@ void Reader::check_depth(const Value& result) {
       if (!chain.empty()) chain.back().levels = std::max(chain.back().levels, levels + 1);
     }
   }
+  for (auto [t, levels] : levels_of) t->set_levels_below(static_cast<std::uint16_t>(levels));
 }
 
 void Reader::commit() {
