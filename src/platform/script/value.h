@@ -151,7 +151,7 @@ class Table {
   Table(Table&&) noexcept = default;
   Table& operator=(const Table&) = default;
   Table& operator=(Table&&) noexcept = default;
-  // Without recursion: tables nested to any depth go without exhausting the stack.
+  // Tables nested to any depth are destroyed without exhausting the stack.
   ~Table();
 
   Value get(const Value& key) const;
