@@ -17,6 +17,7 @@ std::string dots_to_slashes(std::string name) {
   std::replace(name.begin(), name.end(), '.', '/');
   return name;
 }
+
 // Runs native code that a script reached (a function, a module's body); a
 // value of the wrong type met there becomes a script error raised with the
 // frames of that point.

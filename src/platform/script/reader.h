@@ -17,15 +17,16 @@
 
 namespace startline::script {
 
+// A module of more bytes than this is refused unread ("CHUNK:1: ..."); the
+// largest shipped module has some kilobytes. What a module builds is bounded
+// too, and so is how deep its tables nest, however they were made.
+inline constexpr std::size_t kMaxDataModuleBytes = std::size_t{16} << 20;
+
 // Reads `source` and returns the value of its `return` (nil without one).
 // Assignments to globals and to tables that existed before the module go to
 // `globals` only when the whole module has been read without error: a module
 // that fails changes nothing. Errors are ScriptError with a text message
 // "CHUNK:LINE: what went wrong".
-// A module of more bytes than this is refused unread ("CHUNK:1: ..."); the
-// largest shipped module has some kilobytes. What a module builds is bounded
-// too, and so is how deep its tables nest, however they were made.
-inline constexpr std::size_t kMaxDataModuleBytes = std::size_t{16} << 20;
 Value read_data_module(std::string_view source, std::string_view chunkname, Table& globals);
 
 // Throws the reader's error for a module of `size` bytes when that is over
