@@ -26,6 +26,11 @@
 #include "atlas/synthesizer.h"
 
 // Live heap bytes of this process, for what the typed tables hold.
+// GCC takes the replaced operators below for the library's own and warns that
+// free() meets memory from new; here both sides are malloc and free.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 static std::atomic<long long> g_live{0};
 void* operator new(std::size_t n) {
   void* p = std::malloc(n ? n : 1);

@@ -15,9 +15,22 @@ function(startline_library name)
   target_link_libraries(startline_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
+# Sanitizer builds run the tests several times slower; their time-outs grow
+# by this factor.
+if(STARTLINE_SANITIZE OR STARTLINE_FUZZ)
+  set(STARTLINE_TEST_TIME_FACTOR 3)
+else()
+  set(STARTLINE_TEST_TIME_FACTOR 1)
+endif()
+
 # One GoogleTest program per test folder, discovered into CTest.
+#   TIMEOUT  seconds each of its tests may take in a plain build, with room
+#            for a loaded machine (sanitizer builds allow three times as much)
+#   LABELS   ctest labels of its tests: `threads` for a program that runs
+#            threads (the ThreadSanitizer stage runs these only), `heavy` for
+#            long single-threaded table tests
 function(startline_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS;LABELS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
   if(NOT sources)
     return()
@@ -28,5 +41,13 @@ function(startline_test name)
     STARTLINE_RES_DIR="${STARTLINE_RES_DIR}"
     STARTLINE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     STARTLINE_CLI="$<TARGET_FILE:startline>")
-  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  if(NOT ARG_TIMEOUT)
+    message(FATAL_ERROR "startline_test(${name}): give the program a TIMEOUT")
+  endif()
+  math(EXPR timeout "${ARG_TIMEOUT} * ${STARTLINE_TEST_TIME_FACTOR}")
+  set(properties TIMEOUT ${timeout})
+  if(ARG_LABELS)
+    list(APPEND properties LABELS "${ARG_LABELS}")
+  endif()
+  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()

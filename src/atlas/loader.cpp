@@ -4,6 +4,7 @@
 
 #include "atlas/to_value.h"
 #include "atlas/typed_reader.h"
+#include "platform/script/reader.h"
 
 namespace startline::atlas {
 
@@ -19,12 +20,13 @@ class CachedActionTable final : public script::Host::CompactModule {
   const ActionTable table;
 };
 
-// The whole file in one read; nothing when it cannot be read.
+// The whole file in one read; nothing when it cannot be read, or when it is
+// larger than any data module may be (the host's reader then says so).
 std::optional<std::string> read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return std::nullopt;
   std::streamoff size = in.tellg();
-  if (size < 0) return std::nullopt;
+  if (size < 0 || static_cast<std::uintmax_t>(size) > script::kMaxDataModuleBytes) return std::nullopt;
   std::string text(static_cast<std::size_t>(size), '\0');
   in.seekg(0);
   if (!in.read(text.data(), size)) return std::nullopt;

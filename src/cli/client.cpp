@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/boot_report.h"
+#include "platform/engine/runtime.h"
 #include "platform/game/stand_ins.h"
 #include "platform/native/download_service.h"
 #include "platform/native/install.h"

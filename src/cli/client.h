@@ -4,15 +4,17 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "platform/engine/runtime.h"
+#include "platform/engine/geometry.h"
+#include "platform/engine/platform.h"
+#include "platform/engine/runtime_fwd.h"
 
 namespace startline::cli {
 
@@ -46,9 +48,5 @@ std::unique_ptr<engine::Runtime> make_client(const engine::RuntimeSettings& sett
 int boot(const BootOptions& options);
 
 std::optional<engine::Size> parse_screen(const std::string& text);
-
-// What a start did, as `boot --report` writes it: globals, runs_of_start,
-// dialogs, downloads, states.
-nlohmann::ordered_json boot_report(engine::Runtime& runtime);
 
 }  // namespace startline::cli

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "cli/boot_report.h"
 #include "cli/client.h"
 #include "cli/command.h"
 #include "platform/engine/file_utils.h"

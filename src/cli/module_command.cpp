@@ -7,7 +7,10 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -20,7 +23,11 @@ namespace startline::cli {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The global table the game makes for the modules that store themselves in it.
+constexpr const char* kGameConfigGlobal = "GameConfig";
 using script::Table;
+using script::TablePtr;
 using script::Value;
 
 bool is_identifier(const std::string& s) {
@@ -38,8 +45,12 @@ std::string quoted(const Value& v) {
   return script::format("%q", arg);
 }
 
-// Lua-like text of a value; a table met again inside itself shows as <cycle>.
-void write_text(std::string& out, const Value& v, int indent, std::unordered_set<const Table*>& open) {
+// The tables being shown; a table met again inside itself shows as <cycle>.
+// (The walks recurse: the reader lets a module's tables nest 200 deep at most.)
+using OpenTables = std::unordered_set<const Table*>;
+
+// Lua-like text of a value.
+void write_text(std::string& out, const Value& v, int indent, OpenTables& open) {
   if (v.is_string()) {
     out += quoted(v);
     return;
@@ -80,7 +91,30 @@ void write_text(std::string& out, const Value& v, int indent, std::unordered_set
   open.erase(&t);
 }
 
-nlohmann::ordered_json to_json(const Value& v, std::unordered_set<const Table*>& open) {
+// A JSON object built in time linear in its keys: they are appended to the
+// object's list directly, where its operator[] would search the list for
+// each. A key given again keeps its first place and takes the last value, as
+// with operator[].
+class JsonObject {
+ public:
+  void set(std::string key, nlohmann::ordered_json value) {
+    auto& fields = static_cast<Fields&>(j_.get_ref<nlohmann::ordered_json::object_t&>());
+    auto [it, added] = place_.emplace(key, fields.size());
+    if (added) {
+      fields.emplace_back(std::move(key), std::move(value));
+    } else {
+      fields[it->second].second = std::move(value);
+    }
+  }
+  nlohmann::ordered_json take() { return std::move(j_); }
+
+ private:
+  using Fields = nlohmann::ordered_json::object_t::Container;
+  nlohmann::ordered_json j_ = nlohmann::ordered_json::object();
+  std::unordered_map<std::string, std::size_t> place_;
+};
+
+nlohmann::ordered_json to_json(const Value& v, OpenTables& open) {
   switch (v.type()) {
     case script::Type::Nil: return nullptr;
     case script::Type::Boolean: return v.as_boolean();
@@ -101,11 +135,34 @@ nlohmann::ordered_json to_json(const Value& v, std::unordered_set<const Table*>&
     j = nlohmann::ordered_json::array();
     for (const auto& item : t.list()) j.push_back(to_json(item, open));
   } else {
-    j = nlohmann::ordered_json::object();
-    t.for_each([&](const Value& k, const Value& x) { j[k.to_text()] = to_json(x, open); });
+    JsonObject fields;
+    t.for_each([&](const Value& k, const Value& x) { fields.set(k.to_text(), to_json(x, open)); });
+    j = fields.take();
   }
   open.erase(&t);
   return j;
+}
+
+// The value and the globals the module added, as text or as one JSON object.
+std::string shown(const Value& result, const std::vector<std::pair<Value, Value>>& added, bool json) {
+  OpenTables open;
+  if (json) {
+    nlohmann::ordered_json out;
+    out["value"] = to_json(result, open);
+    JsonObject globals;
+    for (const auto& [k, v] : added) globals.set(k.to_text(), to_json(v, open));
+    out["globals"] = globals.take();
+    return out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+  }
+  std::string text = "value = ";
+  write_text(text, result, 0, open);
+  text += "\nglobals:";
+  if (added.empty()) text += " none";
+  for (const auto& [k, v] : added) {
+    text += "\n" + k.to_text() + " = ";
+    write_text(text, v, 0, open);
+  }
+  return text + "\n";
 }
 
 int show_module(const std::string& name, const std::string& resources, std::string data, bool json) {
@@ -135,6 +192,13 @@ int show_module(const std::string& name, const std::string& resources, std::stri
 
   std::unordered_set<std::string> before;
   host.globals().for_each([&](const Value& k, const Value&) { before.insert(k.to_text()); });
+  // The game makes this table before it loads the modules that fill it (the
+  // icon atlases); it is shown when a module stored something there.
+  TablePtr game_config;
+  if (host.global(kGameConfigGlobal).is_nil()) {
+    game_config = Table::make();
+    host.set_global(kGameConfigGlobal, Value(game_config));
+  }
   Value result;
   try {
     result = host.require(name);
@@ -144,27 +208,11 @@ int show_module(const std::string& name, const std::string& resources, std::stri
   }
   std::vector<std::pair<Value, Value>> added;
   host.globals().for_each([&](const Value& k, const Value& v) {
-    if (!before.count(k.to_text())) added.emplace_back(k, v);
+    bool untouched = game_config && v.is_table() && v.table_ptr() == game_config && game_config->empty();
+    if (!before.count(k.to_text()) && !untouched) added.emplace_back(k, v);
   });
 
-  std::unordered_set<const Table*> open;
-  if (json) {
-    nlohmann::ordered_json out;
-    out["value"] = to_json(result, open);
-    out["globals"] = nlohmann::ordered_json::object();
-    for (const auto& [k, v] : added) out["globals"][k.to_text()] = to_json(v, open);
-    std::cout << out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
-    return 0;
-  }
-  std::string text = "value = ";
-  write_text(text, result, 0, open);
-  text += "\nglobals:";
-  if (added.empty()) text += " none";
-  for (const auto& [k, v] : added) {
-    text += "\n" + k.to_text() + " = ";
-    write_text(text, v, 0, open);
-  }
-  std::cout << text << "\n";
+  std::cout << shown(result, added, json);
   return 0;
 }
 

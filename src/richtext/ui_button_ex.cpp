@@ -1,5 +1,6 @@
 #include "richtext/ui_button_ex.h"
 
+#include "platform/engine/runtime.h"
 #include "platform/game/gray_node.h"
 #include "platform/script/make.h"
 #include "platform/ui/kit.h"

@@ -3,7 +3,7 @@
 // in a grey of the same luminance, or restores both; it returns the button.
 #pragma once
 
-#include "platform/engine/runtime.h"
+#include "platform/engine/runtime_fwd.h"
 
 namespace startline::richtext {
 

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "platform/engine/runtime.h"
 #include "platform/game/gray_node.h"
 #include "platform/ui/kit.h"
 #include "richtext/labelparser.h"

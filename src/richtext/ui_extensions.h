@@ -3,7 +3,7 @@
 // grey-rendering module they use. Nothing is loaded until a user requires it.
 #pragma once
 
-#include "platform/engine/runtime.h"
+#include "platform/engine/runtime_fwd.h"
 #include "platform/script/host.h"
 
 namespace startline::richtext {

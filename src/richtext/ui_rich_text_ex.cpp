@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/engine/runtime.h"
 #include "platform/script/make.h"
 #include "platform/ui/kit.h"
 #include "richtext/record_values.h"

@@ -5,7 +5,7 @@
 // table holding `color_parse`.
 #pragma once
 
-#include "platform/engine/runtime.h"
+#include "platform/engine/runtime_fwd.h"
 
 namespace startline::richtext {
 

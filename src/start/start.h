@@ -2,7 +2,7 @@
 // that the start-file update runs again after installing new start files.
 #pragma once
 
-#include "platform/engine/runtime.h"
+#include "platform/engine/runtime_fwd.h"
 
 namespace startline::start {
 

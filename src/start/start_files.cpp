@@ -4,6 +4,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "platform/engine/split.h"
 #include "platform/game/stand_ins.h"
 #include "platform/native/safe_path.h"
 #include "platform/script/make.h"

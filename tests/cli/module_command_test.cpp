@@ -39,6 +39,7 @@ TEST_F(ModuleCommand, ShowsValueAndGlobalsAsJson) {
   write_file(root_.path() / "res" / "cfg" / "game.lua", R"(
     Settings = { url = "http://x/", port = 9000, scale = 1.5, list = { 1, 2, 3 }, sparse = { [1] = true, [3] = false } }
     WIDTH = 1334.0
+    Mixed = { [1] = "a", x = 1, ["1"] = "b" }
     return { 1, "two", 3.0 }
   )");
   ProgramRun r = show("cfg.game");
@@ -54,7 +55,8 @@ TEST_F(ModuleCommand, ShowsValueAndGlobalsAsJson) {
   EXPECT_EQ(s["list"], nlohmann::json::parse("[1, 2, 3]"));
   EXPECT_EQ(s["sparse"], nlohmann::json::parse(R"({"1": true, "3": false})")) << "not 1..N: an object";
   EXPECT_TRUE(j["globals"]["WIDTH"].is_number_float());
-  EXPECT_EQ(j["globals"].size(), 2u) << "only the globals the module set";
+  EXPECT_EQ(j["globals"]["Mixed"].dump(), R"({"1":"b","x":1})") << "one text for two keys: first place, last value";
+  EXPECT_EQ(j["globals"].size(), 3u) << "only the globals the module set";
   EXPECT_NE(r.out.find("\"port\": 9000,"), std::string::npos) << "integers without a point";
 }
 
@@ -75,6 +77,20 @@ TEST_F(ModuleCommand, ModuleThatDoesNotReadFails) {
   ProgramRun missing = show("cfg.none");
   EXPECT_NE(missing.exit_code, 0);
   EXPECT_NE(missing.err.find("module 'cfg.none' not found"), std::string::npos) << missing.err;
+}
+
+// The icon atlases store themselves in GameConfig, which the game makes
+// first; the table is shown only when the module filled it.
+TEST_F(ModuleCommand, GameConfigIsMadeFirstAndShownWhenFilled) {
+  write_file(root_.path() / "res" / "cfg" / "icons.lua", "GameConfig.Icon_Items = { paths = { 'a.png' } }");
+  ProgramRun r = show("cfg/icons");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(nlohmann::json::parse(r.out)["globals"],
+            nlohmann::json::parse(R"({"GameConfig": {"Icon_Items": {"paths": ["a.png"]}}})"));
+  write_file(root_.path() / "res" / "cfg" / "plain.lua", "return GameConfig");
+  ProgramRun plain = show("cfg/plain", false);
+  ASSERT_EQ(plain.exit_code, 0) << plain.err;
+  EXPECT_EQ(plain.out, "value = {}\nglobals: none\n");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/engine/runtime.h"
+#include "platform/engine/split.h"
 #include "support/files.h"
 
 namespace startline::engine {

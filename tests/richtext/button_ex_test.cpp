@@ -33,7 +33,7 @@ TEST_F(ButtonExTest, GreyingGivesTheTitleItsUnroundedLuminance) {
   };
   for (const auto& c : cases) {
     button->set_title_color(c.title);
-    set_grey({true});
+    set_grey({Value(true)});
     const ui::Color3& t = button->title_color();
     EXPECT_DOUBLE_EQ(t.r, c.grey);
     EXPECT_DOUBLE_EQ(t.g, c.grey);
@@ -45,29 +45,29 @@ TEST_F(ButtonExTest, GreyingGivesTheTitleItsUnroundedLuminance) {
 
 TEST_F(ButtonExTest, RestoreBringsBackTheColourSavedByTheLatestGreying) {
   button->set_title_color({255, 0, 0});
-  set_grey({true});
-  set_grey({false});
+  set_grey({Value(true)});
+  set_grey({Value(false)});
   EXPECT_EQ(button->title_color(), (ui::Color3{255, 0, 0}));
   EXPECT_FALSE(button->renderer()->grey());
 
   button->set_title_color({0, 0, 255});
-  set_grey({true});
+  set_grey({Value(true)});
   set_grey({});  // an absent flag restores
   EXPECT_EQ(button->title_color(), (ui::Color3{0, 0, 255}));
 }
 
 TEST_F(ButtonExTest, GreyingTwiceSavesTheGreySoRestoreStaysGrey) {
   button->set_title_color({255, 0, 0});
-  set_grey({true});
-  set_grey({true});
-  set_grey({false});
+  set_grey({Value(true)});
+  set_grey({Value(true)});
+  set_grey({Value(false)});
   EXPECT_DOUBLE_EQ(button->title_color().r, 76.245);
   EXPECT_DOUBLE_EQ(button->title_color().b, 76.245);
 }
 
 TEST_F(ButtonExTest, RestoringANeverGreyedButtonKeepsItsTitleAndStillSwitchesTheRenderer) {
   button->set_title_color({10, 20, 30});
-  set_grey({false});
+  set_grey({Value(false)});
   EXPECT_EQ(button->title_color(), (ui::Color3{10, 20, 30}));
   EXPECT_TRUE(button->own_field("tileColor").is_nil());
   EXPECT_EQ(renderer_switches("Gray_to_Normal"), 1);
@@ -75,11 +75,11 @@ TEST_F(ButtonExTest, RestoringANeverGreyedButtonKeepsItsTitleAndStillSwitchesThe
 
 TEST_F(ButtonExTest, SetGreyReturnsTheButtonForChaining) {
   Value self(button);
-  EXPECT_EQ(set_grey({true}), self);
-  EXPECT_EQ(set_grey({false}), self);
-  EXPECT_EQ(host().call_method(set_grey({true}), "setGrey", {false}), self);
+  EXPECT_EQ(set_grey({Value(true)}), self);
+  EXPECT_EQ(set_grey({Value(false)}), self);
+  EXPECT_EQ(host().call_method(set_grey({Value(true)}), "setGrey", {Value(false)}), self);
   EXPECT_EQ(renderer_switches("Normal_to_Gray"), 2);
-  EXPECT_THROW(host().call(kit().button_class()->get("setGrey"), {Value(kit().create_rich_text()), true}),
+  EXPECT_THROW(host().call(kit().button_class()->get("setGrey"), {Value(kit().create_rich_text()), Value(true)}),
                script::ScriptError);
 }
 

@@ -101,13 +101,13 @@ TEST_F(RecordsTest, OpenCasesGiveTheQuietestElement) {
       record({{"labelname", "color"}, {"content", "a"}}),
       // A SIZE that is not a number: the call's size.
       record({{"labelname", "font"}, {"size", "huge"}, {"content", "b"}}),
-      record({{"labelname", "font"}, {"size", true}, {"content", "c"}}),
+      record({{"labelname", "font"}, {"size", Value(true)}, {"content", "c"}}),
       // A TEXTYPE other than 0 or 1: a separate image file.
       record({{"labelname", "richbtn"}, {"img", "a.png"}, {"textype", 2.0}}),
       record({{"labelname", "richbtn"}, {"img", "b.png"}, {"textype", "1"}}),
       // A FRAME that is absent or boolean: the face, standing still.
       record({{"labelname", "facegif"}}),
-      record({{"labelname", "facegif"}, {"frame", true}}),
+      record({{"labelname", "facegif"}, {"frame", Value(true)}}),
       // Pairs that are not hexadecimal: opaque black.
       record({{"labelname", "color"}, {"value", "ZZ00FF"}, {"content", "d"}}),
   };

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
 #include "platform/script/error.h"
+#include "platform/script/reader.h"
 #include "support/files.h"
 
 namespace startline::script {
@@ -120,6 +122,12 @@ TEST_F(HostModules, FailingDataModuleIsNotCachedAndNamesItsFile) {
   EXPECT_EQ(err, (dir_.path() / "bad.lua").string() + ":2: calls are not allowed in a data module");
   EXPECT_FALSE(host_.is_loaded("bad"));
   EXPECT_TRUE(host_.global("A").is_nil());
+  // A file too big for a data module is refused by its size, unread.
+  write("huge.lua", "A = 1 --" + std::string(kMaxDataModuleBytes, '-'));
+  EXPECT_EQ(error_text([&] { host_.require("huge"); }),
+            (dir_.path() / "huge.lua").string() + ":1: a data module may have at most 16 MB (this one has " +
+                std::to_string(kMaxDataModuleBytes + 8) + " bytes)");
+  EXPECT_TRUE(host_.global("A").is_nil());
 }
 
 TEST_F(HostModules, ModuleThatRequiresItselfIsAnError) {
@@ -184,6 +192,40 @@ TEST(HostCalls, CallingWhatIsNotAFunction) {
   EXPECT_EQ(error_text([&] { host.call_method(Value(obj), "go"); }), "attempt to call a nil value (method 'go')");
   obj->set("go", Value(make_function("go", [](Host&, std::span<const Value> args) { return args[0]; })));
   EXPECT_TRUE(host.call_method(Value(obj), "go") == Value(obj)) << "the object comes first";
+}
+
+TEST(HostCalls, AWrongTypeIsAScriptErrorNamingBothTypes) {
+  Host host;
+  struct Case {
+    const char* function;
+    std::function<void(const Value&)> use;
+    Value given;
+    const char* message;
+  } cases[] = {
+      {"width", [](const Value& v) { (void)v.as_number(); }, Value("12"), "number expected, got string"},
+      {"name", [](const Value& v) { (void)v.as_string(); }, Value(12), "string expected, got number"},
+      {"rows", [](const Value& v) { (void)v.as_table(); }, Value(), "table expected, got nil"},
+      {"flag", [](const Value& v) { (void)v.as_boolean(); }, Value(Table::make()), "boolean expected, got table"},
+  };
+  for (const auto& c : cases) {
+    Value fn = Value(make_function(c.function, [&](Host&, std::span<const Value> args) {
+      c.use(args[0]);
+      return Value();
+    }));
+    std::string trace;
+    Value handler = Value(make_function("handler", [&](Host& h, std::span<const Value> args) {
+      trace = h.traceback();
+      return args[0];
+    }));
+    Host::CallResult r = host.pcall([&] { host.call(fn, {c.given}); }, handler);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error.to_text(), c.message) << c.function;
+    EXPECT_NE(trace.find(std::string("in function '") + c.function + "'"), std::string::npos) << trace;
+  }
+  // A native module's body is as much at the boundary as a function.
+  host.register_native_module("sized", [](Host& h) { return Value(h.global("WIDTH").as_number()); });
+  host.set_global("WIDTH", Value("wide"));
+  EXPECT_EQ(error_text([&] { host.require("sized"); }), "number expected, got string");
 }
 
 }  // namespace

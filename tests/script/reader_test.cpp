@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,57 @@ TEST(Reader, NestingIsBounded) {
   EXPECT_NE(error_of("x = " + negations + "1").find("too many nested levels"), std::string::npos);
   std::string ok = "return " + std::string(150, '{') + std::string(150, '}');
   EXPECT_EQ(error_of(ok), "");
+}
+
+// What a module builds is bounded however it is written: nesting made by
+// references, not syntax, and the size of the file and of what it builds.
+TEST(Reader, HostileModulesAreRefusedWithFileAndLine) {
+  auto repeat = [](const std::string& line, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += line;
+    return out;
+  };
+  // `pattern` with i and i + 1, for i from `from` up to `to` or down to it.
+  auto numbered = [](const char* pattern, int from, int to) {
+    std::string out;
+    char buf[96];
+    for (int i = from; i != to; i += from < to ? 1 : -1) {
+      std::snprintf(buf, sizeof buf, pattern, i, i + 1);
+      out += buf;
+    }
+    return out;
+  };
+  std::string tables = numbered("local a%d = {}\n", 0, 301);  // lines 1 to 301
+  const std::string deep = "too many nested levels in a data module (limit is 200)";
+  struct Case {
+    const char* what;
+    std::string source;
+    std::string error;  // "" when the module reads
+  } cases[] = {
+      {"aliasing to the limit", repeat("local t = {t}\n", 201), ""},
+      {"aliasing past it", repeat("local t = {t}\n", 1000000), "config.lua:202: " + deep},
+      {"tables as keys", "local t = {}\n" + repeat("t = {[t] = 1}\n", 1000), "config.lua:202: " + deep},
+      {"assigned from the inside out", tables + numbered("a%d.x = a%d\n", 299, -1), "config.lua:502: " + deep},
+      {"assigned from the outside in", tables + numbered("a%d.x = a%d\n", 0, 300), "config.lua:601: " + deep},
+      {"a cycle is not depth", "local t = {} t.self = t\n" + repeat("t.self = t\n", 500) + "u = {{t}}", ""},
+      // (Named at the first table counted past the limit, before the count
+      // that leaves the cycle out.)
+      {"a chain past the limit over a cycle", "local t = {} t.self = t\n" + repeat("t = {t}\n", 300),
+       "config.lua:201: " + deep},
+      {"written nesting", "x = " + std::string(100000, '{'), "config.lua:1: " + deep},
+      {"a huge file", "x = '" + std::string(kMaxDataModuleBytes, 'x') + "'",
+       "config.lua:1: a data module may have at most 16 MB (this one has 16777222 bytes)"},
+      {"a string copied many times", "local s = '" + std::string(1 << 20, 's') + "'\nx = {" + repeat("s, ", 300) + "}",
+       "config.lua:2: a data module may build at most 256 MB of values"},
+  };
+  for (const auto& c : cases) {
+    Table g;
+    EXPECT_EQ(error_of(c.source, g), c.error) << c.what;
+    if (!c.error.empty()) {
+      EXPECT_TRUE(g.empty()) << c.what;
+    }
+    testing::release_tables(Value(g.get("u")));
+  }
 }
 
 TEST(Reader, FailedModuleChangesNothing) {

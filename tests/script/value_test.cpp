@@ -5,10 +5,19 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace startline::script {
 namespace {
+
+// A pointer or a boolean never becomes a value by accident; numbers and texts do.
+static_assert(!std::is_constructible_v<Value, const Table*>);
+static_assert(!std::is_convertible_v<bool, Value>);
+static_assert(std::is_constructible_v<Value, bool>);
+static_assert(!std::is_convertible_v<char, Value>);
+static_assert(std::is_convertible_v<int, Value> && std::is_convertible_v<double, Value>);
+static_assert(std::is_convertible_v<const char*, Value> && std::is_convertible_v<std::string_view, Value>);
 
 std::vector<std::string> keys_of(const Table& t) {
   std::vector<std::string> keys;
@@ -102,6 +111,24 @@ TEST(Value, TextAndEquality) {
   EXPECT_TRUE(Value(TablePtr()).is_nil());
   EXPECT_FALSE(Value(false).truthy());
   EXPECT_TRUE(Value(0).truthy());
+}
+
+// Dropping tables nested far deeper than the stack could recurse, through
+// values and through keys.
+TEST(Table, DeepNestingGoesWithoutExhaustingTheStack) {
+  for (bool as_key : {false, true}) {
+    TablePtr outer = Table::make();
+    for (int i = 0; i < 200000; ++i) {
+      TablePtr next = Table::make();
+      if (as_key) {
+        next->set(Value(outer), Value(1));
+      } else {
+        next->push(Value(outer));
+      }
+      outer = std::move(next);
+    }
+    outer.reset();
+  }
 }
 
 }  // namespace

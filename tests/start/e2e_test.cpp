@@ -2,6 +2,8 @@
 // real zip archives, real files.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "platform/game/stand_ins.h"
 #include "platform/native/download_service.h"
 #include "platform/native/resource_manager.h"
@@ -293,13 +295,31 @@ TEST_F(EndToEnd, HostileArchivesAreRefusedAndTheStartHandsOver) {
   }
 }
 
+// A server manifest is read as data, never run, and a bounded one: what it
+// cannot be read as hands over without an update, at every launch.
 TEST_F(EndToEnd, UnreadableServerManifestHandsOver) {
-  serve_manifest("return { [\"a.txt\"] = os.execute(\"true\") }\n");
-  start();
-  std::string err = host_messages(client_->runtime());
-  EXPECT_TRUE(started());
-  EXPECT_EQ(cdn_.total_requests(), 1);
-  EXPECT_NE(err.find("remote_version_start"), std::string::npos);
+  std::string aliased = "local t = {}\n";
+  for (int i = 0; i < 5000; ++i) aliased += "local t = {t}\n";
+  aliased += "return { [\"a.txt\"] = \"9\", deep = t }\n";
+  const std::tuple<const char*, std::string, const char*> cases[] = {
+      {"a call", "return { [\"a.txt\"] = os.execute(\"true\") }\n", ":1: calls are not allowed"},
+      {"tables nested deep through locals", aliased, ":202: too many nested levels"},
+      {"larger than any data module", "return { [\"a.txt\"] = \"" + std::string(17 << 20, 'x') + "\" }\n",
+       ":1: a data module may have at most 16 MB"},
+  };
+  for (const auto& [what, manifest, error] : cases) {
+    SCOPED_TRACE(what);
+    data_ = std::make_unique<ScratchDir>();
+    serve_manifest(manifest);
+    const int requests = cdn_.total_requests();
+    start();
+    std::string err = host_messages(client_->runtime());
+    EXPECT_TRUE(started());
+    EXPECT_EQ(runs(), 1);
+    EXPECT_EQ(cdn_.total_requests() - requests, 1);  // the archive only
+    EXPECT_NE(err.find("remote_version_start.lua" + std::string(error)), std::string::npos) << err;
+    client_.reset();
+  }
 }
 
 }  // namespace

@@ -7,21 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/geometry.h"
 #include "platform/script/value.h"
 
 namespace startline::engine {
-
-struct Vec2 {
-  double x = 0;
-  double y = 0;
-  friend bool operator==(const Vec2&, const Vec2&) = default;
-};
-
-struct Size {
-  double width = 0;
-  double height = 0;
-  friend bool operator==(const Size&, const Size&) = default;
-};
 
 class Node;
 using NodePtr = std::shared_ptr<Node>;

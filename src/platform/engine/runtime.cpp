@@ -4,28 +4,6 @@
 
 namespace startline::engine {
 
-namespace {
-constexpr struct {
-  const char* name;
-  Platform platform;
-} kPlatforms[] = {
-    {"android", Platform::Android}, {"iphone", Platform::IPhone},   {"ipad", Platform::IPad},
-    {"mac", Platform::Mac},         {"windows", Platform::Windows}, {"linux", Platform::Linux},
-};
-}  // namespace
-
-std::optional<Platform> parse_platform(std::string_view name) {
-  for (const auto& p : kPlatforms)
-    if (name == p.name) return p.platform;
-  return std::nullopt;
-}
-
-const char* platform_name(Platform platform) {
-  for (const auto& p : kPlatforms)
-    if (platform == p.platform) return p.name;
-  return "?";
-}
-
 Runtime::Runtime(RuntimeSettings settings)
     : settings_(std::move(settings)),
       files_(settings_.resources_root, settings_.writable_path),
@@ -79,24 +57,6 @@ void Runtime::register_framework_module() {
     framework_.use_framework = host.global(kFrameworkGlobal).truthy();
     return script::Value(true);
   });
-}
-
-std::vector<std::string> split(std::string_view text, std::string_view separator) {
-  std::vector<std::string> pieces;
-  if (separator.empty()) {
-    pieces.emplace_back(text);
-    return pieces;
-  }
-  std::size_t start = 0;
-  while (true) {
-    std::size_t at = text.find(separator, start);
-    if (at == std::string_view::npos) {
-      pieces.emplace_back(text.substr(start));
-      return pieces;
-    }
-    pieces.emplace_back(text.substr(start, at - start));
-    start = at + separator.size();
-  }
 }
 
 }  // namespace startline::engine

@@ -20,16 +20,12 @@
 #include "platform/engine/director.h"
 #include "platform/engine/file_utils.h"
 #include "platform/engine/node.h"
+#include "platform/engine/platform.h"
 #include "platform/engine/task_queue.h"
 #include "platform/engine/user_settings.h"
 #include "platform/script/host.h"
 
 namespace startline::engine {
-
-enum class Platform { Android, IPhone, IPad, Mac, Windows, Linux };
-// "android", "iphone", "ipad", "mac", "windows", "linux".
-std::optional<Platform> parse_platform(std::string_view name);
-const char* platform_name(Platform p);
 
 struct RuntimeSettings {
   std::filesystem::path resources_root = {};
@@ -130,9 +126,5 @@ class Runtime {
   std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
   Framework framework_;
 };
-
-// Splits text at a separator into its pieces, in order ("a//b" at "/" gives
-// "a", "", "b"); the engine framework's string split.
-std::vector<std::string> split(std::string_view text, std::string_view separator);
 
 }  // namespace startline::engine

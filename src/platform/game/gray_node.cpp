@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/engine/runtime.h"
 #include "platform/script/make.h"
 #include "platform/ui/button.h"
 
@@ -34,7 +35,7 @@ Value switch_fn(engine::Runtime& runtime, const GrayNodeObject* self, const char
                                               (i < args.size() ? args[i].type_name() : "nothing"));
                             }
                             node->set_grey(grey);
-                            runtime.report("gray_node", script::record({{"operation", name}, {"grey", grey}}));
+                            runtime.report("gray_node", script::record({{"operation", name}, {"grey", Value(grey)}}));
                             return Value();
                           });
 }

@@ -4,7 +4,7 @@
 // Each switch is reported as a "gray_node" event with `operation` and `grey`.
 #pragma once
 
-#include "platform/engine/runtime.h"
+#include "platform/engine/runtime_fwd.h"
 
 namespace startline::game {
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "platform/engine/runtime.h"
 #include "platform/script/make.h"
 
 namespace startline::game {

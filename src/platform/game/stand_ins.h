@@ -8,7 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine/runtime.h"
+#include "platform/engine/node.h"
+#include "platform/engine/runtime_fwd.h"
+#include "platform/script/value.h"
 
 namespace startline::game {
 

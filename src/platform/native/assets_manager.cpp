@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/engine/runtime.h"
 #include "platform/native/args.h"
 #include "platform/script/make.h"
 

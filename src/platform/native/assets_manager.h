@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/engine/runtime.h"
+#include "platform/engine/runtime_fwd.h"
 #include "platform/native/download_service.h"
 #include "platform/script/value.h"
 

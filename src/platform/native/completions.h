@@ -9,9 +9,12 @@
 #include <memory>
 #include <unordered_map>
 
-#include "platform/engine/runtime.h"
+#include "platform/engine/runtime_fwd.h"
 
 namespace startline::native {
+
+// Runs `task` on the runtime's main thread (its task queue); any thread.
+void post_to_main_thread(engine::Runtime& runtime, std::function<void()> task);
 
 template <class Result>
 class Completions {
@@ -33,7 +36,7 @@ class Completions {
    public:
     Sink() = default;
     void deliver(engine::Runtime& runtime, std::uint64_t id, Result result) const {
-      runtime.post([weak = state_, id, result = std::move(result)] {
+      post_to_main_thread(runtime, [weak = state_, id, result = std::move(result)] {
         if (auto state = weak.lock()) state->finish(id, result);
       });
     }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/engine/runtime.h"
 #include "platform/native/args.h"
 #include "platform/script/make.h"
 

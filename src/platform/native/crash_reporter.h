@@ -2,7 +2,7 @@
 // given to a log file in the writable directory.
 #pragma once
 
-#include "platform/engine/runtime.h"
+#include "platform/engine/runtime_fwd.h"
 
 namespace startline::native {
 

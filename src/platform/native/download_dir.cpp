@@ -1,5 +1,6 @@
 #include "platform/native/download_dir.h"
 
+#include "platform/engine/runtime.h"
 #include "platform/native/args.h"
 #include "platform/script/make.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/engine/runtime.h"
+#include "platform/engine/runtime_fwd.h"
 
 namespace startline::native {
 

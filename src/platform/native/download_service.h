@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine/runtime.h"
+#include "platform/engine/runtime_fwd.h"
 #include "platform/native/completions.h"
 
 namespace startline::native {

@@ -1,5 +1,6 @@
 #include "platform/native/install.h"
 
+#include "platform/engine/runtime.h"
 #include "platform/native/assets_manager.h"
 #include "platform/native/crash_reporter.h"
 #include "platform/native/download_dir.h"

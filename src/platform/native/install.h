@@ -4,7 +4,7 @@
 // the crash reporter.
 #pragma once
 
-#include "platform/engine/runtime.h"
+#include "platform/engine/runtime_fwd.h"
 
 namespace startline::native {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/native/download_dir.h"
+#include "platform/engine/runtime.h"
 #include "platform/script/make.h"
 
 namespace startline::native {

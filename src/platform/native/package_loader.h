@@ -3,7 +3,7 @@
 // engine's file utilities.
 #pragma once
 
-#include "platform/engine/runtime.h"
+#include "platform/engine/runtime_fwd.h"
 
 namespace startline::native {
 

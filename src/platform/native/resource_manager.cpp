@@ -1,5 +1,8 @@
 #include "platform/native/resource_manager.h"
 
+#include <cstdio>
+
+#include "platform/engine/runtime.h"
 #include "platform/native/args.h"
 #include "platform/native/file_copy.h"
 #include "platform/script/make.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine/runtime.h"
+#include "platform/engine/runtime_fwd.h"
 #include "platform/native/completions.h"
 #include "platform/native/job_thread.h"
 #include "platform/native/zip_extract.h"

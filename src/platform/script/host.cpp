@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -16,6 +17,19 @@ std::string dots_to_slashes(std::string name) {
   std::replace(name.begin(), name.end(), '.', '/');
   return name;
 }
+
+// Runs native code that a script reached (a function, a module's body); a
+// value of the wrong type met there becomes a script error raised with the
+// frames of that point.
+template <class Body>
+auto at_boundary(const Host& host, Body&& body) -> decltype(body()) {
+  try {
+    return body();
+  } catch (const TypeMismatch& e) {
+    host.raise_text(e.what());
+  }
+}
+
 }  // namespace
 
 Value Host::require(const std::string& name) {
@@ -42,11 +56,11 @@ Value Host::require(const std::string& name) {
   if (native == natives_.end()) native = natives_.find(dots_to_slashes(name));
   if (native != natives_.end()) {
     NativeModule body = native->second;  // the body may register modules itself
-    result = body(*this);
+    result = at_boundary(*this, [&] { return body(*this); });
   }
   for (std::size_t i = 0; !result && i < searchers_.size(); ++i) {
     Searcher searcher = searchers_[i].second;
-    result = searcher(*this, name);
+    result = at_boundary(*this, [&] { return searcher(*this, name); });
   }
   if (!result) {
     if (auto file = find_module_file(name)) result = load_data_file(*file);
@@ -105,10 +119,13 @@ std::optional<std::string> Host::find_module_file(const std::string& name) const
 Value Host::load_data_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) raise_text("cannot open " + path);
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  std::string source = std::move(buf).str();
   try {
+    std::error_code ec;
+    std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec) check_data_module_size(size, path);  // before reading it all into memory
+    std::ostringstream buf;
+    buf << in.rdbuf();
+    std::string source = std::move(buf).str();
     return read_data_module(source, path, *globals_);
   } catch (const ScriptError& e) {
     raise(e.value());  // again, with this host's frames
@@ -138,7 +155,7 @@ Value Host::call(const Value& fn, std::span<const Value> args) {
   const Function& f = fn.as_function();
   Frame frame(*this, "in function '" + f.name() + "'");
   FunctionPtr keep = fn.function_ptr();  // the call may drop the last other reference
-  return keep->invoke(*this, args);
+  return at_boundary(*this, [&] { return keep->invoke(*this, args); });
 }
 
 Value Host::call_method(const Value& obj, std::string_view name, std::initializer_list<Value> args) {

@@ -1,10 +1,12 @@
 #include "platform/script/reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -18,8 +20,14 @@ namespace {
 using detail::Lexer;
 using detail::Tok;
 
-// Deeper nesting than this is refused, so that no input can exhaust the stack.
+// Deeper nesting than this is refused, whether written or made by references
+// (`local t = {t}` again and again), so that no input can exhaust the stack
+// of whatever walks the tables. Shipped modules nest three deep.
 constexpr int kMaxDepth = 200;
+// What a module may build: its values, tables, copies of strings and staged
+// writes, counted in bytes. Far above any real module (the largest shipped one
+// builds well under a megabyte), and below what would exhaust a device.
+constexpr std::size_t kMaxBuiltBytes = std::size_t{256} << 20;
 // The module language stores the positional items of a constructor in batches
 // of this many; a keyed field can only overwrite an item of a finished batch.
 constexpr std::size_t kItemsPerBatch = 50;
@@ -44,6 +52,10 @@ class Reader {
   // cycles that would outlive the module. Empties the tables of this module
   // that nothing outside will see (all of them when `kept` is null).
   void release_unreachable(const Value* kept);
+  // Once the module is read, where an assignment may have nested tables too
+  // deeply: counts how deep the tables it reaches nest, refuses the module
+  // past the limit and else keeps the exact counts in the tables.
+  void check_depth(const Value& result);
 
  private:
   // How a value was reached, for "attempt to index a nil value (global 'x')".
@@ -101,7 +113,8 @@ class Reader {
   void local_statement();
   void assignment_statement();
   Value expression();
-  Value table_constructor();
+  // (Out of line: expression() stays small enough to take in its cases.)
+  [[gnu::noinline]] Value table_constructor();
   void positional_item();
   Value negate(const Value& operand, int line) const;
   Value reference();
@@ -117,11 +130,43 @@ class Reader {
   Local* find_local(std::string_view name);
   bool created_here(const Table* t);
   void stage(Value&& holder, Value&& key, Value&& value);
+  // Counts what the module builds against kMaxBuiltBytes.
+  void charge(std::size_t bytes) {
+    built_ += bytes;
+    if (built_ > kMaxBuiltBytes) fail_too_large();
+  }
+  // A string read by reference is copied. (Out of line: it keeps the reading
+  // of expressions small enough to inline.)
+  [[gnu::noinline]] void charge_copy(const std::string& s) { charge(s.size()); }
+  [[noreturn]] void fail_too_large() const;
+  [[noreturn]] void fail_too_deep(int line) const;
+  // For a table made or deepened at `line` past the limit: refuses the module
+  // there while the counts are exact, else leaves it to check_depth() and
+  // gives the count to keep.
+  int beyond_limit(int line) {
+    if (recheck_line_ == 0) fail_too_deep(line);
+    if (!past_limit_) recheck_line_ = line;
+    past_limit_ = true;
+    return kMaxDepth + 1;
+  }
+  // Marks `v` as put inside another table and gives its levels through it.
+  static int hold(const Value& v) {
+    if (!v.is_table()) return 0;
+    v.as_table().set_held();
+    return v.as_table().levels_below() + 1;
+  }
 
   Lexer lex_;
   Table& globals_;
   std::size_t source_size_;
   int depth_ = 0;
+  std::size_t built_ = 0;
+  // Set once the levels kept in the tables may be more than the nesting (see
+  // assign()): then check_depth() counts them exactly. The line of the first
+  // table past the limit, or else of the last assignment that deepened a
+  // table already held.
+  int recheck_line_ = 0;
+  bool past_limit_ = false;
   std::vector<Local> locals_;
   // Scratch for constructors being read: positional items, and keyed fields
   // with whether a later positional item may take their key.
@@ -211,6 +256,7 @@ void Reader::local_statement() {
     if (lex_.kind() == Tok::Comma) fail("multiple assignment is not allowed in a data module");
   }
   // Visible from the next statement on: `local x = x` reads the outer x.
+  charge(sizeof(Local));
   locals_.push_back({name, std::move(value)});
 }
 
@@ -279,11 +325,10 @@ void Reader::refuse_call_after_reference() const {
 Value Reader::reference() {
   Place p = place();
   refuse_call_after_reference();
-  if (p.is_name) {
-    Origin ignored;
-    return lookup(p.name, ignored);
-  }
-  return index(p.holder, p.key, p.holder_origin, p.line);
+  Origin ignored;
+  Value v = p.is_name ? lookup(p.name, ignored) : index(p.holder, p.key, p.holder_origin, p.line);
+  if (v.is_string()) charge_copy(v.as_string());
+  return v;
 }
 
 Value Reader::expression() {
@@ -368,6 +413,7 @@ Value Reader::table_constructor() {
   const std::size_t field_base = fields_.size();
   std::size_t stored = 0;   // positional items of finished batches
   std::size_t pending = 0;  // positional items of the batch being read
+  int levels = 0;           // of tables below the one being made
   while (lex_.kind() != Tok::RBrace) {
     if (pending == kItemsPerBatch) {
       stored += pending;
@@ -393,15 +439,17 @@ Value Reader::table_constructor() {
       int line = lex_.current().line;
       Value value = expression();
       check_key(key, line);
+      levels = std::max({levels, hold(key), hold(value)});
       std::size_t index = positive_index(key);
       if (index != 0 && index <= stored) {
         items_[item_base + index - 1] = std::move(value);  // overwrites a stored item
       } else if (index == 0 || index > stored + pending) {
-        fields_.emplace_back(std::move(key), std::move(value), index);
+        fields_.push_back(Field{std::move(key), std::move(value), index});
       }
       // else: a pending item will be stored over it
     } else {
       positional_item();
+      levels = std::max(levels, hold(items_.back()));
       ++pending;
     }
     if (lex_.kind() == Tok::Comma || lex_.kind() == Tok::Semi) {
@@ -414,7 +462,10 @@ Value Reader::table_constructor() {
   lex_.next();  // '}'
 
   const std::size_t count = items_.size() - item_base;
+  if (levels > kMaxDepth) levels = beyond_limit(open_line);
+  charge(sizeof(Table) + sizeof(Value) * (count + 2 * (fields_.size() - field_base)));
   auto table = std::make_shared<Table>();
+  table->set_levels_below(static_cast<std::uint16_t>(levels));
   table->reserve(count, fields_.size() - field_base);
   table->set_sequence(1, std::span<Value>(items_.data() + item_base, count));
   for (std::size_t i = field_base; i < fields_.size(); ++i) {
@@ -502,6 +553,19 @@ void Reader::assign(Place& p, Value&& value) {
   check_key(p.key, p.line);
   Table* target = &p.holder.as_table();
   if (created_here(target)) {
+    int levels = std::max(hold(p.key), hold(value));
+    if (levels > target->levels_below()) {
+      // Deeper below a table already held: the tables that hold it are
+      // counted at the end of the module. (A cycle adds to these counts at
+      // each pass, not to the nesting.)
+      if (levels > kMaxDepth) {
+        levels = beyond_limit(p.line);
+      } else if (target->held() && !past_limit_) {
+        recheck_line_ = p.line;
+      }
+      target->set_levels_below(static_cast<std::uint16_t>(levels));
+    }
+    charge(2 * sizeof(Value));
     // (Not twice in a row: the last entry is this table while it lives.)
     if ((value.is_table() || p.key.is_table()) && (linked_.empty() || last_linked_ != target || linked_.back().expired())) {
       linked_.push_back(p.holder.table_ptr());
@@ -519,6 +583,7 @@ void Reader::stage(Value&& holder, Value&& key, Value&& value) {
   for (auto& o : overlays_)
     if (o.target == target) overlay = &o;
   if (!overlay) overlay = &overlays_.emplace_back(Overlay{target});
+  charge(sizeof(Write));
   // A module that writes globals usually writes many: one statement takes
   // some tens of bytes.
   if (writes_.empty()) {
@@ -532,13 +597,74 @@ void Reader::stage(Value&& holder, Value&& key, Value&& value) {
   std::size_t at = overlay_slot(*overlay, key, hash);
   bool added = overlay->slots[at] == 0;
   overlay->slots[at] = static_cast<std::uint32_t>(writes_.size() + 1);
-  writes_.emplace_back(std::move(holder), std::move(key), std::move(value), hash);
+  writes_.push_back(Write{std::move(holder), std::move(key), std::move(value), hash});
   if (added && 2 * ++overlay->count > overlay->slots.size()) {
     std::vector<std::uint32_t> old(overlay->slots.size() * 2, 0);
     old.swap(overlay->slots);
     for (std::uint32_t s : old)
       if (s != 0) overlay->slots[overlay_slot(*overlay, writes_[s - 1].key, writes_[s - 1].hash)] = s;
   }
+}
+
+void Reader::fail_too_large() const {
+  fail("a data module may build at most " + std::to_string(kMaxBuiltBytes >> 20) + " MB of values");
+}
+
+void Reader::fail_too_deep(int line) const {
+  fail_at(line, "too many nested levels in a data module (limit is " + std::to_string(kMaxDepth) + ")");
+}
+
+void Reader::check_depth(const Value& result) {
+  if (recheck_line_ == 0) return;
+  // The longest chain of tables below each table, found without recursion;
+  // a table met again on its own chain (a cycle) adds nothing.
+  std::vector<Value> roots{result};
+  for (const auto& local : locals_) roots.push_back(local.value);
+  for (const auto& w : writes_) {
+    roots.push_back(w.key);
+    roots.push_back(w.value);
+  }
+  struct Frame {
+    Table* table;
+    std::vector<Table*> below;
+    std::size_t next = 0;
+    int levels = 0;
+  };
+  std::unordered_map<Table*, int> levels_of;
+  std::unordered_set<const Table*> on_chain;
+  std::vector<Frame> chain;
+  auto enter = [&](Table* t) {
+    Frame f{t, {}};
+    t->for_each([&](const Value& k, const Value& v) {
+      if (k.is_table()) f.below.push_back(k.table_ptr().get());
+      if (v.is_table()) f.below.push_back(v.table_ptr().get());
+    });
+    on_chain.insert(t);
+    chain.push_back(std::move(f));
+  };
+  for (const Value& root : roots) {
+    if (!root.is_table() || levels_of.count(root.table_ptr().get())) continue;
+    enter(root.table_ptr().get());
+    while (!chain.empty()) {
+      Frame& f = chain.back();
+      if (f.next < f.below.size()) {
+        Table* t = f.below[f.next++];
+        if (auto it = levels_of.find(t); it != levels_of.end()) {
+          f.levels = std::max(f.levels, it->second + 1);
+        } else if (!on_chain.count(t)) {
+          enter(t);
+        }
+        continue;
+      }
+      int levels = f.levels;
+      if (levels > kMaxDepth) fail_too_deep(recheck_line_);
+      levels_of.emplace(f.table, levels);
+      on_chain.erase(f.table);
+      chain.pop_back();
+      if (!chain.empty()) chain.back().levels = std::max(chain.back().levels, levels + 1);
+    }
+  }
+  for (auto [t, levels] : levels_of) t->set_levels_below(static_cast<std::uint16_t>(levels));
 }
 
 void Reader::commit() {
@@ -594,11 +720,20 @@ void Reader::release_unreachable(const Value* kept) {
 
 }  // namespace
 
+void check_data_module_size(std::uintmax_t size, std::string_view chunkname) {
+  if (size <= kMaxDataModuleBytes) return;
+  throw ScriptError(Value(std::string(chunkname) + ":1: a data module may have at most " +
+                          std::to_string(kMaxDataModuleBytes >> 20) + " MB (this one has " + std::to_string(size) +
+                          " bytes)"));
+}
+
 Value read_data_module(std::string_view source, std::string_view chunkname, Table& globals) {
+  check_data_module_size(source.size(), chunkname);
   Reader reader(source, chunkname, globals);
   Value result;
   try {
     result = reader.run();
+    reader.check_depth(result);
   } catch (...) {
     reader.release_unreachable(nullptr);
     throw;

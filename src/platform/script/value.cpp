@@ -30,6 +30,10 @@ const char* Value::type_name() const {
   return "?";
 }
 
+void Value::mismatch(const char* expected) const {
+  throw TypeMismatch(std::string(expected) + " expected, got " + type_name());
+}
+
 bool Value::truthy() const {
   if (is_nil()) return false;
   if (is_boolean()) return as_boolean();
@@ -155,6 +159,46 @@ long array_slot(const Value& key) {
   return static_cast<long>(d) - 1;
 }
 }  // namespace
+
+namespace {
+// Tables destroyed inside the destructors of the tables that hold them, now.
+thread_local int table_teardown_depth = 0;
+// Past this many, the tables that die with one are taken apart in a loop.
+constexpr int kRecursiveTeardown = 64;
+}  // namespace
+
+Table::~Table() {
+  if (table_teardown_depth < kRecursiveTeardown) {
+    ++table_teardown_depth;
+    array_.clear();
+    hash_.clear();
+    --table_teardown_depth;
+    return;
+  }
+  // Each table that dies with this one is emptied here before it goes, so
+  // its own destructor has nothing left to take.
+  std::vector<TablePtr> dying;
+  take_last_references(dying);
+  while (!dying.empty()) {
+    TablePtr t = std::move(dying.back());
+    dying.pop_back();
+    t->take_last_references(dying);
+  }
+}
+
+void Table::take_last_references(std::vector<TablePtr>& out) {
+  auto take = [&](Value& v) {
+    if (!v.is_table() || v.table_ptr().use_count() != 1) return;
+    out.push_back(v.table_ptr());
+    v = Value();
+  };
+  for (Value& v : array_) take(v);
+  // (Only a dying table comes here, so its index may go stale.)
+  for (auto& [key, value] : hash_) {
+    take(key);
+    take(value);
+  }
+}
 
 std::size_t Table::find_slot(const Value& key, std::size_t hash) const {
   std::size_t mask = slots_.size() - 1;

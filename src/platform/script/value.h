@@ -6,8 +6,10 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <variant>
@@ -37,17 +39,26 @@ class Value {
  public:
   Value() = default;
   Value(std::nullptr_t) {}
-  Value(bool b) : v_(b) {}
-  Value(double d) : v_(Number{d, false}) {}
-  Value(int i) : v_(Number{static_cast<double>(i), true}) {}
-  Value(long i) : v_(Number{static_cast<double>(i), true}) {}
-  Value(long long i) : v_(Number{static_cast<double>(i), true}) {}
-  Value(unsigned i) : v_(Number{static_cast<double>(i), true}) {}
-  Value(unsigned long i) : v_(Number{static_cast<double>(i), true}) {}
+  // Explicit: a pointer or a condition that becomes a boolean by accident is
+  // a fault the compiler should catch.
+  explicit Value(bool b) : v_(b) {}
+  // Numbers of any arithmetic type but bool and the character types.
+  template <class I>
+    requires(std::is_integral_v<I> && !std::is_same_v<I, bool> && !std::is_same_v<I, char> &&
+             !std::is_same_v<I, char8_t> && !std::is_same_v<I, char16_t> && !std::is_same_v<I, char32_t> &&
+             !std::is_same_v<I, wchar_t>)
+  Value(I i) : v_(Number{static_cast<double>(i), true}) {}
+  template <class F>
+    requires std::is_floating_point_v<F>
+  Value(F d) : v_(Number{static_cast<double>(d), false}) {}
   Value(Number n) : v_(n) {}
   Value(const char* s) : v_(std::string(s)) {}
   Value(std::string s) : v_(std::move(s)) {}
   Value(std::string_view s) : v_(std::string(s)) {}
+  // Any other pointer would become a boolean.
+  template <class T>
+    requires(!std::is_same_v<std::remove_cv_t<T>, char>)
+  Value(T*) = delete;
   Value(TablePtr t);
   Value(FunctionPtr f);
   Value(ObjectPtr o);
@@ -71,18 +82,19 @@ class Value {
   bool truthy() const;
   bool is_false() const { return is_boolean() && !std::get<bool>(v_); }
 
-  // Accessors; calling the wrong one throws std::bad_variant_access.
-  bool as_boolean() const { return std::get<bool>(v_); }
-  double as_number() const { return std::get<Number>(v_).value; }
-  const Number& as_number_value() const { return std::get<Number>(v_); }
+  // Accessors; calling the wrong one throws TypeMismatch, which names the
+  // type expected and the type found.
+  bool as_boolean() const { return get_as<bool>("boolean"); }
+  double as_number() const { return get_as<Number>("number").value; }
+  const Number& as_number_value() const { return get_as<Number>("number"); }
   bool is_integer() const { return is_number() && std::get<Number>(v_).integral; }
-  const std::string& as_string() const { return std::get<std::string>(v_); }
-  Table& as_table() const { return *std::get<TablePtr>(v_); }
-  const TablePtr& table_ptr() const { return std::get<TablePtr>(v_); }
-  Function& as_function() const { return *std::get<FunctionPtr>(v_); }
-  const FunctionPtr& function_ptr() const { return std::get<FunctionPtr>(v_); }
-  Object& as_object() const { return *std::get<ObjectPtr>(v_); }
-  const ObjectPtr& object_ptr() const { return std::get<ObjectPtr>(v_); }
+  const std::string& as_string() const { return get_as<std::string>("string"); }
+  Table& as_table() const { return *get_as<TablePtr>("table"); }
+  const TablePtr& table_ptr() const { return get_as<TablePtr>("table"); }
+  Function& as_function() const { return *get_as<FunctionPtr>("function"); }
+  const FunctionPtr& function_ptr() const { return get_as<FunctionPtr>("function"); }
+  Object& as_object() const { return *get_as<ObjectPtr>("userdata"); }
+  const ObjectPtr& object_ptr() const { return get_as<ObjectPtr>("userdata"); }
   // The object as T, or null when it is not one.
   template <class T>
   std::shared_ptr<T> object_as() const {
@@ -102,7 +114,22 @@ class Value {
   std::size_t hash() const;
 
  private:
+  template <class T>
+  const T& get_as(const char* expected) const {
+    if (const T* p = std::get_if<T>(&v_)) return *p;
+    mismatch(expected);
+  }
+  [[noreturn]] void mismatch(const char* expected) const;
+
   std::variant<std::monostate, bool, Number, std::string, TablePtr, FunctionPtr, ObjectPtr> v_;
+};
+
+// A value of the wrong type where native code needs a certain one. The host
+// turns it into a script error with its message ("number expected, got
+// string").
+class TypeMismatch : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 struct ValueHash {
@@ -118,6 +145,14 @@ std::string number_to_text(const Number& n);
 class Table {
  public:
   static TablePtr make() { return std::make_shared<Table>(); }
+
+  Table() = default;
+  Table(const Table&) = default;
+  Table(Table&&) noexcept = default;
+  Table& operator=(const Table&) = default;
+  Table& operator=(Table&&) noexcept = default;
+  // Tables nested to any depth are destroyed without exhausting the stack.
+  ~Table();
 
   Value get(const Value& key) const;
   Value get(std::string_view key) const;
@@ -155,7 +190,18 @@ class Table {
   // The array part 1..length as a vector.
   std::vector<Value> list() const;
 
+  // Kept by the data-module reader, which bounds how deep a module's tables
+  // nest: how many levels of tables lie below this one, and whether the
+  // reader put it inside another table.
+  std::uint16_t levels_below() const { return levels_below_; }
+  void set_levels_below(std::uint16_t levels) { levels_below_ = levels; }
+  bool held() const { return held_; }
+  void set_held() { held_ = true; }
+
  private:
+  // Moves out the tables of which this one holds the last reference.
+  void take_last_references(std::vector<TablePtr>& out);
+
   static constexpr std::size_t kNoEntry = static_cast<std::size_t>(-1);
   // Up to this many other keys are found by a scan, without an index.
   static constexpr std::size_t kLinearKeys = 8;
@@ -173,7 +219,9 @@ class Table {
   // Open addressing over hash_ (none while the table is small): 0 is empty,
   // else entry index + 1.
   std::vector<std::uint32_t> slots_;
-  std::size_t hash_live_ = 0;
+  std::uint32_t hash_live_ = 0;  // (the index holds 32-bit positions)
+  std::uint16_t levels_below_ = 0;
+  bool held_ = false;
 };
 
 // A native function. It gets the arguments as given (for a method call the

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/engine/runtime.h"
 #include "platform/script/make.h"
 
 namespace startline::ui {

@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "platform/engine/runtime.h"
+#include "platform/engine/runtime_fwd.h"
 #include "platform/ui/armature.h"
 #include "platform/ui/button.h"
 #include "platform/ui/rich_element.h"
