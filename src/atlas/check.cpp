@@ -77,6 +77,32 @@ std::optional<std::string> read_bytes(const std::string& path) {
 }
 }  // namespace
 
+LoadedTable load_table(TableSource& source, const TableEntry& entry) {
+  LoadedTable t;
+  t.entry = &entry;
+  if (entry.animation())
+    t.action = source.action_table(entry.module, &t.forms);
+  else
+    t.icons = source.icon_atlas(entry.module, &t.forms);
+  return t;
+}
+
+std::set<std::string> tables_referred_to(const Catalogue& catalogue, const std::set<std::string>& ids) {
+  std::set<std::string> referred;
+  auto refer = [&](const Figure& f) {
+    for (const auto& id : f.references())
+      if (!ids.count(id)) referred.insert(id);
+  };
+  for (const auto& entry : catalogue.tables)
+    if (ids.count(entry.id))
+      for (const auto* list : {&entry.figures, &entry.choices})
+        for (const auto& f : *list) refer(f);
+  for (const auto& f : catalogue.group_figures)
+    if (std::all_of(f.tables.begin(), f.tables.end(), [&](const std::string& id) { return ids.count(id) > 0; }))
+      refer(f);
+  return referred;
+}
+
 CheckReport check_resources(const Catalogue& catalogue, const std::filesystem::path& resources,
                             const std::vector<std::string>& only) {
   CheckReport report;
@@ -89,12 +115,8 @@ CheckReport check_resources(const Catalogue& catalogue, const std::filesystem::p
   };
   auto load = [&](const TableEntry& entry) {
     LoadedTable t;
-    t.entry = &entry;
     try {
-      if (entry.animation())
-        t.action = source.action_table(entry.module, &t.forms);
-      else
-        t.icons = source.icon_atlas(entry.module, &t.forms);
+      t = load_table(source, entry);
     } catch (const std::exception& e) {
       findings.push_back({entry.id, "", 0, "load", e.what(), ""});
       return;
@@ -110,19 +132,8 @@ CheckReport check_resources(const Catalogue& catalogue, const std::filesystem::p
       load(entry);
     }
   // The tables their figures speak of are read as well, to be measured against.
-  std::set<std::string> referred;
-  auto refer = [&](const Figure& f) {
-    for (const auto& id : f.references())
-      if (!checked.count(id)) referred.insert(id);
-  };
-  for (const auto& entry : catalogue.tables)
-    if (checked.count(entry.id))
-      for (const auto* list : {&entry.figures, &entry.choices})
-        for (const auto& f : *list) refer(f);
-  for (const auto& f : catalogue.group_figures)
-    if (std::all_of(f.tables.begin(), f.tables.end(), [&](const std::string& id) { return checked.count(id) > 0; }))
-      refer(f);
-  for (const auto& id : referred) load(*catalogue.find(id));
+  for (const auto& id : tables_referred_to(catalogue, checked))
+    if (const TableEntry* entry = catalogue.find(id)) load(*entry);
 
   for (const auto& [id, t] : loaded) {
     if (!checked.count(id)) continue;

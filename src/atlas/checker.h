@@ -61,6 +61,11 @@ struct LoadedTable {
 // All tables of one check, by id.
 using LoadedTables = std::map<std::string, LoadedTable>;
 
+class TableSource;  // loader.h
+// The entry's table read through `source`, with the notes on its number forms;
+// throws what the loader throws when it cannot be read.
+LoadedTable load_table(TableSource& source, const TableEntry& entry);
+
 // The format's rules for one table (keys, rows, pages, rectangles, attack2
 // and hair rules, repeats, number forms, written layout).
 std::vector<Finding> check_format(const LoadedTable& table);
@@ -75,6 +80,10 @@ std::vector<Finding> check_group_figures(const Catalogue& catalogue, const Loade
 // be measured while some of its tables are missing.
 std::vector<GroupSummary> summarize_group_figures(const Catalogue& catalogue, const LoadedTables& all,
                                                  const std::set<std::string>* among = nullptr);
+
+// The tables outside `ids` that the figures of the tables in `ids` speak of,
+// with those of the figures over several tables that lie all within `ids`.
+std::set<std::string> tables_referred_to(const Catalogue& catalogue, const std::set<std::string>& ids);
 
 // Sorts findings into failures and known exceptions by the catalogue's notes.
 void file_findings(const Catalogue& catalogue, std::vector<Finding> findings, CheckReport& report);

@@ -76,10 +76,7 @@ std::string copy_of(const TableEntry& e, const LoadedTable& other) {
 
 LoadedTable load(const TableEntry& e, const Staging& staging, const std::string& text) {
   TableSource source(staging.dir());
-  LoadedTable t;
-  t.entry = &e;
-  if (e.animation()) t.action = source.action_table(e.module, &t.forms);
-  else t.icons = source.icon_atlas(e.module, &t.forms);
+  LoadedTable t = load_table(source, e);
   t.text = text;
   return t;
 }
@@ -129,36 +126,21 @@ std::set<std::string> with_references(const Catalogue& c, const std::vector<std:
   return ids;
 }
 
-// The tables outside `ids` that the figures of the tables in `ids` speak of,
-// read from `resources` as they are there.
+// The tables outside `ids` that their figures speak of, read from
+// `resources` as they are there.
 LoadedTables read_others(const Catalogue& c, const std::set<std::string>& ids, const std::filesystem::path& resources) {
   LoadedTables others;
   if (resources.empty()) return others;
-  std::set<std::string> wanted;
-  auto refer = [&](const Figure& f) {
-    for (const auto& r : f.references())
-      if (!ids.count(r)) wanted.insert(r);
-  };
-  for (const auto& t : c.tables)
-    if (ids.count(t.id))
-      for (const auto* list : {&t.figures, &t.choices})
-        for (const auto& f : *list) refer(f);
-  for (const auto& f : c.group_figures)
-    if (std::all_of(f.tables.begin(), f.tables.end(), [&](const std::string& id) { return ids.count(id) > 0; }))
-      refer(f);
+  const std::set<std::string> wanted = tables_referred_to(c, ids);
   TableSource source(resources);
   for (const auto& id : wanted) {
     const TableEntry* e = c.find(id);
     if (!e) continue;
-    LoadedTable t;
-    t.entry = e;
     try {
-      if (e->animation()) t.action = source.action_table(e->module, &t.forms);
-      else t.icons = source.icon_atlas(e->module, &t.forms);
+      others.emplace(id, load_table(source, *e));
     } catch (const std::exception&) {
-      continue;  // left out: the figure that needs it says the table is not loaded
+      // Left out: the figure that needs it says the table is not loaded.
     }
-    others.emplace(id, std::move(t));
   }
   return others;
 }
