@@ -69,6 +69,8 @@ void check_spec(const std::string& form, const char* flags, bool precision) {
       for (int i = 0; i < 2 && is_digit(*spec); ++i) ++spec;
     }
   }
+  // Word for word the reference interpreter's message, printf's own term for
+  // a directive included, so that scripts see one text whichever formats.
   if (!is_alpha(*spec)) fail("invalid conversion specification: '" + form + "'");
 }
 
