@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "platform/engine/atomic_file.h"
 #include "platform/engine/runtime.h"
 #include "platform/engine/split.h"
 #include "support/files.h"
@@ -54,6 +55,22 @@ TEST(FileUtils, AtomicWriteCreatesFoldersAndLeavesNoTemporaryFile) {
   EXPECT_FALSE(error.empty());
   EXPECT_TRUE(FileUtils::remove_file(target));
   EXPECT_TRUE(FileUtils::remove_file(target));  // already gone
+}
+
+TEST(AtomicFile, AFailedStepFailsEveryLaterOneAndTheTargetStaysAsItWas) {
+  ScratchDir dir;
+  write_file(dir.path() / "in_the_way", "a file where the folder should be");
+  std::string target = dir.str() + "/in_the_way/z.bin";
+  AtomicFile file(target);
+  EXPECT_FALSE(file.write("first half", 10));
+  std::string error = file.error();
+  EXPECT_FALSE(error.empty());
+  // With the way clear, the rest of the bytes alone must not become the file.
+  std::filesystem::remove(dir.path() / "in_the_way");
+  EXPECT_FALSE(file.write("second half", 11));
+  EXPECT_FALSE(file.commit(AtomicFile::Durability::Cached));
+  EXPECT_EQ(file.error(), error);
+  EXPECT_FALSE(std::filesystem::exists(target));
 }
 
 TEST(FileUtils, LeftoversAreTheTemporariesOfProcessesThatAreGone) {

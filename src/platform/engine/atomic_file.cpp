@@ -19,6 +19,7 @@ bool AtomicFile::fail(std::string why) {
 
 bool AtomicFile::open() {
   if (file_) return true;
+  if (!error_.empty()) return false;
   std::filesystem::path parent = std::filesystem::path(target_).parent_path();
   if (!parent.empty() && !FileUtils::create_directories(parent.string()))
     return fail("cannot create folder " + parent.string());

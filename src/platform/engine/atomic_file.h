@@ -1,8 +1,9 @@
 // Writing a file so that no reader ever sees half of it: the bytes go to a
 // temporary file beside the target (FileUtils::temporary_sibling), which is
 // renamed into place only once complete. Dropped without `commit`, it removes
-// the temporary file and leaves the target as it was. Every write of a whole
-// file in the client goes through it.
+// the temporary file and leaves the target as it was. A step that fails fails
+// every later one with the same error: bytes after a lost write never reach
+// the target. Every write of a whole file in the client goes through it.
 #pragma once
 
 #include <cstdio>
@@ -34,7 +35,7 @@ class AtomicFile {
   void discard();
 
   const std::string& target() const { return target_; }
-  // Why the last step failed.
+  // Why a step failed; empty while none has.
   const std::string& error() const { return error_; }
 
  private:

@@ -3,7 +3,6 @@
 #include <curl/curl.h>
 
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -27,7 +26,6 @@ struct Transfer {
   DownloadOptions options;
   // Opened with the first bytes; an empty body opens it at the end.
   std::unique_ptr<engine::AtomicFile> file;
-  std::string file_error;
   CURL* easy = nullptr;
   char curl_error[CURL_ERROR_SIZE] = {};
 };
@@ -35,12 +33,7 @@ struct Transfer {
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   std::size_t n = size * count;
-  if (!t->file_error.empty()) return 0;  // aborts the transfer
-  if (!t->file->write(data, n)) {
-    t->file_error = t->file->error();
-    return 0;
-  }
-  return n;
+  return t->file->write(data, n) ? n : 0;  // 0 aborts the transfer
 }
 
 void global_init() {
@@ -153,8 +146,8 @@ struct DownloadService::Worker {
 
       DownloadResult result;
       curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &result.status);
-      if (!t->file_error.empty()) {
-        result.error = t->file_error;
+      if (!t->file->error().empty()) {
+        result.error = t->file->error();
       } else if (code != CURLE_OK) {
         result.error = t->curl_error[0] ? t->curl_error : curl_easy_strerror(code);
       } else if (result.status < 200 || result.status > 299) {
