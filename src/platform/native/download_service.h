@@ -28,8 +28,8 @@ struct DownloadOptions {
   // Off by default: the rename already keeps a half-written file from ever
   // being read, and the start-up flushes a whole batch at once before its
   // manifest commits it; each file's write-out is started as it completes,
-  // so that the flush finds less left to write. An fsync per file costs a batch of small
-  // files several times its network time.
+  // so that the flush finds less left to write. An fsync per file costs a
+  // batch of small files several times its network time.
   bool sync_files = false;
 };
 

@@ -1,7 +1,5 @@
 #include "platform/native/resource_manager.h"
 
-#include <cstdio>
-
 #include "platform/engine/runtime.h"
 #include "platform/native/args.h"
 #include "platform/native/file_copy.h"
