@@ -94,14 +94,14 @@ std::optional<std::string> FileUtils::read_file(const std::string& path) {
   return std::move(buf).str();
 }
 
-std::string FileUtils::temporary_sibling(const std::string& path) {
-  static std::atomic<unsigned> counter{0};
-  return path + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-}
-
 namespace {
 constexpr std::string_view kTemporaryMark = ".part-";
 }  // namespace
+
+std::string FileUtils::temporary_sibling(const std::string& path) {
+  static std::atomic<unsigned> counter{0};
+  return std::string(path).append(kTemporaryMark) + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+}
 
 bool FileUtils::is_abandoned_temporary(std::string_view file_name) {
   std::size_t mark = file_name.rfind(kTemporaryMark);
