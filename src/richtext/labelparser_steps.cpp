@@ -237,8 +237,6 @@ void LabelSteps::end_link(OpenTag& open, std::string_view link_text) {
   open.chain = OpenTag::kNoRecord;
 }
 
-bool LabelSteps::is_link(std::string_view tag) { return is_link_tag(tag); }
-
 void LabelSteps::handle(std::string_view tag, std::size_t first, std::size_t last, TagClass kind, bool link) {
   switch (kind) {
     case TagClass::Closing: tail(tag, first, last, false, link); break;
