@@ -201,8 +201,7 @@ bool has_capitals(std::string_view s) {
 
 std::string lower(std::string_view s) {
   std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (char& c : out) c = detail::ascii_lower(c);
   return out;
 }
 
@@ -215,9 +214,7 @@ std::optional<std::string_view> common_lower(std::string_view name) {
     if (common.size() != name.size() || common[0] != first) continue;
     bool same = true;
     for (std::size_t i = 1; i < name.size() && same; ++i) {
-      char c = name[i];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      same = c == common[i];
+      same = detail::ascii_lower(name[i]) == common[i];
     }
     if (same) return common;
   }
