@@ -17,11 +17,8 @@ void say(const PrintSink& print, std::string_view line) {
 bool same_name(std::optional<std::string_view> lowered_name, std::optional<std::string_view> as_written) {
   if (!lowered_name || !as_written) return !lowered_name && !as_written;
   if (lowered_name->size() != as_written->size()) return false;
-  for (std::size_t i = 0; i < as_written->size(); ++i) {
-    char c = (*as_written)[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != (*lowered_name)[i]) return false;
-  }
+  for (std::size_t i = 0; i < as_written->size(); ++i)
+    if (detail::ascii_lower((*as_written)[i]) != (*lowered_name)[i]) return false;
   return true;
 }
 
@@ -236,8 +233,6 @@ void LabelSteps::end_link(OpenTag& open, std::string_view link_text) {
   open.link = OpenTag::kNoRecord;
   open.chain = OpenTag::kNoRecord;
 }
-
-bool LabelSteps::is_link(std::string_view tag) { return is_link_tag(tag); }
 
 void LabelSteps::handle(std::string_view tag, std::size_t first, std::size_t last, TagClass kind, bool link) {
   switch (kind) {

@@ -83,19 +83,18 @@ class LabelSteps {
       : text_(text), stack_(stack), result_(result), print_(print), earlier_link_(std::move(earlier_link)) {}
 
   void dispose_label_head(std::string_view tag, std::size_t first, std::size_t last) {
-    head(tag, first, last, is_link(tag));
+    head(tag, first, last, is_link_tag(tag));
   }
   void dispose_label_tail(std::string_view tag, std::size_t first, std::size_t last, bool self_closing) {
-    tail(tag, first, last, self_closing, is_link(tag));
+    tail(tag, first, last, self_closing, is_link_tag(tag));
   }
   void dispose_label_self_closing(std::string_view tag, std::size_t first, std::size_t last) {
-    self_closing(tag, first, last, is_link(tag));
+    self_closing(tag, first, last, is_link_tag(tag));
   }
   // The step for a tag of a class already known.
   void handle(std::string_view tag, std::size_t first, std::size_t last, TagClass kind, bool link);
 
  private:
-  static bool is_link(std::string_view tag);
   void head(std::string_view tag, std::size_t first, std::size_t last, bool link);
   void tail(std::string_view tag, std::size_t first, std::size_t last, bool self_closing, bool link);
   void self_closing(std::string_view tag, std::size_t first, std::size_t last, bool link);

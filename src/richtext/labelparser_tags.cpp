@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "richtext/record_values.h"
+
 namespace startline::richtext {
 
 namespace {
@@ -12,18 +14,11 @@ namespace {
 using detail::is_alnum;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_hex_digit(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 // A "0x" hexadecimal integer, rounded once to the nearest double.
 std::optional<double> hex_integer(std::string_view s) {
-  if (s.size() < 3 || s[0] != '0' || s[1] != 'x') return std::nullopt;
-  for (char c : s.substr(2))
-    if (!is_hex_digit(c)) return std::nullopt;
-  double v = 0;
-  auto [end, ec] = std::from_chars(s.data() + 2, s.data() + s.size(), v, std::chars_format::hex);
-  if (ec == std::errc::result_out_of_range) return std::numeric_limits<double>::infinity();
-  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  return v;
+  if (!s.starts_with("0x")) return std::nullopt;
+  return hex_digits_value(s.substr(2));
 }
 
 // Optional sign, digits, optional point with digits, optional exponent.
@@ -206,8 +201,7 @@ bool has_capitals(std::string_view s) {
 
 std::string lower(std::string_view s) {
   std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (char& c : out) c = detail::ascii_lower(c);
   return out;
 }
 
@@ -220,9 +214,7 @@ std::optional<std::string_view> common_lower(std::string_view name) {
     if (common.size() != name.size() || common[0] != first) continue;
     bool same = true;
     for (std::size_t i = 1; i < name.size() && same; ++i) {
-      char c = name[i];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      same = c == common[i];
+      same = detail::ascii_lower(name[i]) == common[i];
     }
     if (same) return common;
   }

@@ -89,6 +89,7 @@ void for_each_attribute(std::string_view tag, F&& f);
 namespace detail {
 inline bool is_alnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 inline bool is_word(char c) { return is_alnum(c) || c == '_'; }
+inline char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 inline bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 // An attribute value runs up to whitespace or ">".
 inline bool ends_value(char c) { return is_space(c) || c == '>'; }

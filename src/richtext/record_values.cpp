@@ -54,14 +54,9 @@ std::optional<double> parse_numeral(std::string_view s) {
     body.remove_prefix(1);
   }
   if (body.size() > 2 && body[0] == '0' && (body[1] == 'x' || body[1] == 'X')) {
-    for (char c : body.substr(2))
-      if (hex_digit(c) < 0) return std::nullopt;
-    // Rounded once, however many digits there are.
-    double n = 0;
-    auto [end, ec] = std::from_chars(body.data() + 2, body.data() + body.size(), n, std::chars_format::hex);
-    if (ec == std::errc::result_out_of_range) n = std::numeric_limits<double>::infinity();
-    else if (ec != std::errc()) return std::nullopt;
-    return negative ? -n : n;
+    std::optional<double> n = hex_digits_value(body.substr(2));
+    if (!n) return std::nullopt;
+    return negative ? -*n : *n;
   }
   // Decimal: digits with an optional point and fraction, optional exponent.
   std::size_t i = 0, digits = 0;
@@ -84,6 +79,17 @@ std::optional<double> parse_numeral(std::string_view s) {
 }
 
 }  // namespace
+
+std::optional<double> hex_digits_value(std::string_view digits) {
+  if (digits.empty()) return std::nullopt;
+  for (char c : digits)
+    if (hex_digit(c) < 0) return std::nullopt;
+  double v = 0;
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v, std::chars_format::hex);
+  if (ec == std::errc::result_out_of_range) return std::numeric_limits<double>::infinity();
+  if (ec != std::errc()) return std::nullopt;
+  return v;
+}
 
 std::optional<double> number_form(const script::Value& v) {
   if (v.is_number()) return v.as_number();

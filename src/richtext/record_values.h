@@ -16,6 +16,11 @@ namespace startline::richtext {
 // form that reads back as the same double (1.5, 0.1); "inf", "-inf", "nan".
 std::string number_text(double d);
 
+// The value of a run of hexadecimal digits (no "0x"), rounded once to the
+// nearest double however many there are, infinity past the largest; nothing
+// for an empty run or one that holds anything else.
+std::optional<double> hex_digits_value(std::string_view digits);
+
 // A text as it is; a number as number_text gives it; a boolean as true or
 // false; nil as "".
 std::string text_form(const script::Value& v);

@@ -207,15 +207,6 @@ TEST(ParseMalformedLinks, LinksAtTheTopLevelDoNotFail) {
 
 // A link whose text holds a tag breaks the language's rules; every piece
 // still comes where it stands, the link's pieces as link records.
-class LinkHoldingATag : public ::testing::TestWithParam<Case> {};
-
-TEST_P(LinkHoldingATag, KeepsEveryPieceInTextOrder) {
-  const Case& c = GetParam();
-  Parsed got = run(c.text);
-  EXPECT_EQ(got.records, c.records) << c.what << ": " << c.text;
-  EXPECT_EQ(got.lines, c.lines) << c.what << ": " << c.text;
-}
-
 const Case kLinkCases[] = {
     {"a font run inside a link",
      "<COLOR VALUE=ff0000>Buy <HREF VALUE=item:7>the <FONT SIZE=30>big</FONT> sword</HREF> now</COLOR>",
@@ -259,7 +250,7 @@ const Case kLinkCases[] = {
      {mismatch("<FONT>", "</COLOR>")}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Markup, LinkHoldingATag, ::testing::ValuesIn(kLinkCases));
+INSTANTIATE_TEST_SUITE_P(LinkHoldingATag, ParseCases, ::testing::ValuesIn(kLinkCases));
 
 // Each number is the double nearest to what is written, rounded once.
 TEST(ParseValues, NumbersAreTheNearestDoubles) {

@@ -1,4 +1,5 @@
 #include <limits>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,7 @@ TEST(NumberForm, ReadsNumeralsAndRefusesTheRest) {
   EXPECT_EQ(number_form(Value("0x1F")), 31.0);
   EXPECT_EQ(number_form(Value("-.5")), -0.5);
   EXPECT_EQ(number_form(Value("0x200000000000011")), 144115188075855904.0);  // rounded once
+  EXPECT_EQ(number_form(Value("0x" + std::string(300, 'f'))), std::numeric_limits<double>::infinity());
   for (const char* bad : {"", "big", "24px", "0x", "1e", "--1", "."}) EXPECT_FALSE(number_form(Value(bad))) << bad;
   EXPECT_FALSE(number_form(Value(true)));
   EXPECT_FALSE(number_form(Value()));
