@@ -116,6 +116,10 @@ template <class T>
 bool allows(const std::vector<T>& v, const T& x) {
   return v.empty() || std::find(v.begin(), v.end(), x) != v.end();
 }
+bool in_ranges(const std::vector<std::pair<int, int>>& ranges, int position) {
+  return ranges.empty() ||
+         std::any_of(ranges.begin(), ranges.end(), [&](auto r) { return position >= r.first && position <= r.second; });
+}
 }  // namespace
 
 bool Selector::by_place() const {
@@ -132,23 +136,13 @@ bool Selector::matches_list(const std::string& key, const std::optional<Animatio
 
 bool Selector::matches_place(const std::string& key, const std::optional<AnimationKey>& anim, int item,
                              int position) const {
-  if (!matches_list(key, anim, item)) return false;
-  if (!positions.empty()) {
-    bool hit = false;
-    for (auto [a, b] : positions) hit = hit || (position >= a && position <= b);
-    if (!hit) return false;
-  }
+  if (!matches_list(key, anim, item) || !in_ranges(positions, position)) return false;
   return !except || !except->matches_place(key, anim, item, position);
 }
 
 bool Selector::matches(const std::string& key, const std::optional<AnimationKey>& anim, int item, int position,
                        const AtlasFrame& frame) const {
-  if (!matches_list(key, anim, item)) return false;
-  if (!positions.empty()) {
-    bool hit = false;
-    for (auto [a, b] : positions) hit = hit || (position >= a && position <= b);
-    if (!hit) return false;
-  }
+  if (!matches_list(key, anim, item) || !in_ranges(positions, position)) return false;
   if (!allows(pages, frame.page)) return false;
   if (rotated && frame.rotated != *rotated) return false;
   for (const auto& [m, c] : where)

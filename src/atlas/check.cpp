@@ -34,9 +34,7 @@ std::vector<Finding> check_group_figures(const Catalogue& catalogue, const Loade
   std::vector<Finding> out;
   ListIndex lists;
   for (const Figure& f : catalogue.group_figures) {
-    std::vector<const LoadedTable*> tables;
-    for (const auto& id : f.tables)
-      if (auto it = all.find(id); it != all.end() && (!among || among->count(id))) tables.push_back(&it->second);
+    const auto tables = loaded_tables_of(f, all, among);
     if (tables.size() != f.tables.size()) continue;
     auto found = evaluate_figure(f, tables, all, lists);
     out.insert(out.end(), found.begin(), found.end());

@@ -181,6 +181,14 @@ bool in_selection(const Selector& s, const ListView& l, const RowView& r) {
 
 }  // namespace
 
+std::vector<const LoadedTable*> loaded_tables_of(const Figure& f, const LoadedTables& all,
+                                                 const std::set<std::string>* among) {
+  std::vector<const LoadedTable*> tables;
+  for (const auto& id : f.tables)
+    if (auto it = all.find(id); it != all.end() && (!among || among->count(id))) tables.push_back(&it->second);
+  return tables;
+}
+
 std::vector<Finding> evaluate_figure(const Figure& f, const std::vector<const LoadedTable*>& tables,
                                      const LoadedTables& all, ListIndex& index) {
   std::vector<Finding> out;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,11 @@ class RowReports {
 // The smallest gap between two distinct rectangles that face each other
 // along x or along y; nothing when no two face each other.
 std::optional<int> smallest_gap(const std::vector<PageRect>& rects);
+
+// The tables of a figure over several tables that are loaded (and, with
+// `among`, among those), in the figure's order.
+std::vector<const LoadedTable*> loaded_tables_of(const Figure& figure, const LoadedTables& all,
+                                                 const std::set<std::string>* among);
 
 // The findings of one figure over `tables` (one table, or a group's).
 std::vector<Finding> evaluate_figure(const Figure& figure, const std::vector<const LoadedTable*>& tables,

@@ -43,7 +43,7 @@ class KindRegistry {
 // Every kind, registered once.
 const KindRegistry& figure_kinds();
 
-// Registers a GroupNumber kind T, made from its rule: T(ValueRule).
+// Registers a GroupNumber kind T under `name`, made as T(name, rule).
 template <class T>
 void add_group_number(KindRegistry& registry, const std::string& name);
 
@@ -67,8 +67,8 @@ std::vector<std::pair<Measure, Condition>> conditions(const Json& j, const std::
 
 template <class T>
 void add_group_number(KindRegistry& registry, const std::string& name) {
-  registry.add(name, [](const Json& j, const ParseScope& scope) -> std::shared_ptr<const Statement> {
-    return std::make_shared<T>(json::rule(j, scope.where));
+  registry.add(name, [name](const Json& j, const ParseScope& scope) -> std::shared_ptr<const Statement> {
+    return std::make_shared<T>(name, json::rule(j, scope.where));
   });
 }
 

@@ -41,9 +41,7 @@ std::vector<GroupSummary> summarize_group_figures(const Catalogue& catalogue, co
     g.label = f.label;
     g.stated = stated_parts(f);
     g.tables_named = static_cast<int>(f.tables.size());
-    std::vector<const LoadedTable*> tables;
-    for (const auto& id : f.tables)
-      if (auto it = all.find(id); it != all.end() && (!among || among->count(id))) tables.push_back(&it->second);
+    const auto tables = loaded_tables_of(f, all, among);
     g.tables_present = static_cast<int>(tables.size());
     if (g.tables_present < g.tables_named) {
       g.state = GroupSummary::State::incomplete;

@@ -21,6 +21,12 @@ const ListView* ListIndex::find(const LoadedTable& table, const std::string& key
   return l == it->second.end() ? nullptr : l->second;
 }
 
+const RowView* ListIndex::same_place(const LoadedTable& table, const RowView& row) {
+  const ListView* l = find(table, *row.key);
+  if (!l || static_cast<int>(l->rows.size()) < row.position) return nullptr;
+  return &l->rows[static_cast<std::size_t>(row.position - 1)];
+}
+
 const std::vector<const std::string*>& ListIndex::holders(const LoadedTables& all, const AtlasFrame& row) {
   if (!holders_) {
     holders_.emplace();

@@ -33,12 +33,14 @@ struct RowGroup {
 class ListIndex {
  public:
   const std::vector<ListView>& of(const LoadedTable& table);
-  const ListView* find(const LoadedTable& table, const std::string& key);
+  // The row of `table` at the key and place of `row`; nullptr when it has none.
+  const RowView* same_place(const LoadedTable& table, const RowView& row);
   // The ids of the tables of `all` holding a row with all eight numbers of
   // `row`, each once (`all` is the same in every call).
   const std::vector<const std::string*>& holders(const LoadedTables& all, const AtlasFrame& row);
 
  private:
+  const ListView* find(const LoadedTable& table, const std::string& key);
   using Numbers = std::tuple<int, int, int, int, double, double, int, int>;
   static Numbers numbers(const AtlasFrame& f) {
     return {f.x, f.y, f.width, f.height, f.offset_x, f.offset_y, f.rotated, f.page};

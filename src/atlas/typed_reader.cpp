@@ -131,6 +131,9 @@ class TypedReader {
     return frame_from_fields(fields);
   }
 
+  // Rows, lists and items are gathered in scratch vectors, then copied into
+  // vectors of their exact size: the tables stay loaded, so spare capacity
+  // would be held for as long.
   void action_table(ActionTable& table) {
     std::uint64_t seen = 0;  // bit per animation key
     std::vector<AnimationList> lists;

@@ -61,9 +61,9 @@ class Compare : public Statement {
     std::vector<double> in_class(differences_.size(), 0);
     std::vector<std::vector<std::pair<Measure, double>>> amounts_seen(differences_.size());
     for (const auto* r : scope.group.rows) {
-      const ListView* l = scope.lists.find(*other, *r->key);
-      if (!l || static_cast<int>(l->rows.size()) < r->position) continue;
-      const AtlasFrame& o = *l->rows[static_cast<std::size_t>(r->position - 1)].frame;
+      const RowView* theirs = scope.lists.same_place(*other, *r);
+      if (!theirs) continue;
+      const AtlasFrame& o = *theirs->frame;
       bool same = true;
       for (Measure m : fields_) same = same && measure(m, o) == measure(m, *r->frame);
       agree += same;

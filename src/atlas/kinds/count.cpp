@@ -10,7 +10,7 @@ namespace {
 
 class Count : public GroupNumber {
  public:
-  explicit Count(ValueRule rule) : GroupNumber("count", std::move(rule)) {}
+  using GroupNumber::GroupNumber;
 
   void steer(Steering& s) const override {
     if (s.group || !rule().is) return;

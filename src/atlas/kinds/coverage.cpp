@@ -13,7 +13,7 @@ namespace {
 
 class Coverage : public GroupNumber {
  public:
-  explicit Coverage(ValueRule rule) : GroupNumber("coverage", std::move(rule)) {}
+  using GroupNumber::GroupNumber;
 
   void steer(Steering& s) const override {
     if (s.group || !rule().is || !s.one_page()) return;

@@ -7,7 +7,7 @@ namespace {
 
 class EmptyLists : public GroupNumber {
  public:
-  explicit EmptyLists(ValueRule rule) : GroupNumber("empty_lists", std::move(rule)) {}
+  using GroupNumber::GroupNumber;
 
  protected:
   std::string what() const override { return "the number of empty lists"; }

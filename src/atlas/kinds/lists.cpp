@@ -9,7 +9,7 @@ namespace {
 
 class Lists : public GroupNumber {
  public:
-  explicit Lists(ValueRule rule) : GroupNumber("lists", std::move(rule)) {}
+  using GroupNumber::GroupNumber;
 
  protected:
   std::string what() const override { return "the number of lists"; }

@@ -12,7 +12,7 @@ namespace {
 
 class MultiPageLists : public GroupNumber {
  public:
-  explicit MultiPageLists(ValueRule rule) : GroupNumber("multi_page_lists", std::move(rule)) {}
+  using GroupNumber::GroupNumber;
 
   void steer(Steering& s) const override {
     if (s.group || !rule().is) return;

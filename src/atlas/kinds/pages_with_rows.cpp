@@ -10,7 +10,7 @@ namespace {
 
 class PagesWithRows : public GroupNumber {
  public:
-  explicit PagesWithRows(ValueRule rule) : GroupNumber("pages_with_rows", std::move(rule)) {}
+  using GroupNumber::GroupNumber;
 
  protected:
   std::string what() const override { return "the number of pages holding such rows"; }

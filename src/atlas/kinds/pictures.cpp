@@ -20,7 +20,7 @@ bool only_square(const Selector& s) {
 
 class Pictures : public GroupNumber {
  public:
-  explicit Pictures(ValueRule rule) : GroupNumber("pictures", std::move(rule)) {}
+  using GroupNumber::GroupNumber;
 
   void steer(Steering& s) const override {
     if (s.group || !rule().is) return;

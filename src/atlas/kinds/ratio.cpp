@@ -28,12 +28,12 @@ class Ratio : public Statement {
     for (Measure m : fields_) {
       std::vector<Sample> samples;
       for (const auto* r : scope.group.rows) {
-        const ListView* l = scope.lists.find(other->second, *r->key);
-        if (!l || static_cast<int>(l->rows.size()) < r->position) {
+        const RowView* theirs = scope.lists.same_place(other->second, *r);
+        if (!theirs) {
           scope.emit("ratio: " + to_ + " has no row here", r);
           continue;
         }
-        double d = l->rows[static_cast<std::size_t>(r->position - 1)].value(m);
+        double d = theirs->value(m);
         samples.push_back({d == 0 ? INFINITY : r->value(m) / d, r});
       }
       apply_rule(rule_, std::string(to_string(m)) + " over " + to_ + "'s", samples, scope.emit);

@@ -18,11 +18,8 @@ class SameAs : public Statement {
     const LoadedTable* other = scope.other(other_);
     if (!other) return;
     for (const auto* r : scope.group.rows) {
-      const ListView* l = scope.lists.find(*other, *r->key);
-      const AtlasFrame* o = l && static_cast<int>(l->rows.size()) >= r->position
-                                ? l->rows[static_cast<std::size_t>(r->position - 1)].frame
-                                : nullptr;
-      if (!o || !(*o == *r->frame)) scope.emit("the row differs from " + other_ + "'s", r);
+      const RowView* theirs = scope.lists.same_place(*other, *r);
+      if (!theirs || !(*theirs->frame == *r->frame)) scope.emit("the row differs from " + other_ + "'s", r);
     }
     for (const auto& l : scope.lists.of(*other)) {
       bool found = false;

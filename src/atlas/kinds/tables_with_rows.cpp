@@ -10,7 +10,7 @@ namespace {
 
 class TablesWithRows : public GroupNumber {
  public:
-  explicit TablesWithRows(ValueRule rule) : GroupNumber("tables_with_rows", std::move(rule)) {}
+  using GroupNumber::GroupNumber;
 
  protected:
   std::string what() const override { return "the number of tables holding such rows"; }
@@ -26,7 +26,7 @@ class TablesWithRows : public GroupNumber {
 void register_tables_with_rows(KindRegistry& registry) {
   registry.add("tables_with_rows", [](const Json& j, const ParseScope& scope) -> std::shared_ptr<const Statement> {
     if (!scope.group) json::fail(scope.where, "only group figures count tables");
-    return std::make_shared<TablesWithRows>(json::rule(j, scope.where));
+    return std::make_shared<TablesWithRows>("tables_with_rows", json::rule(j, scope.where));
   });
 }
 

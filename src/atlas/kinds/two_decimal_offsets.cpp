@@ -12,7 +12,7 @@ namespace {
 
 class TwoDecimalOffsets : public GroupNumber {
  public:
-  explicit TwoDecimalOffsets(ValueRule rule) : GroupNumber("two_decimal_offsets", std::move(rule)) {}
+  using GroupNumber::GroupNumber;
 
   void steer(Steering& s) const override {
     if (s.group || !rule().is) return;

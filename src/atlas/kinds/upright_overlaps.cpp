@@ -13,7 +13,7 @@ namespace {
 
 class UprightOverlaps : public GroupNumber {
  public:
-  explicit UprightOverlaps(ValueRule rule) : GroupNumber("upright_overlaps", std::move(rule)) {}
+  using GroupNumber::GroupNumber;
 
  protected:
   std::string what() const override { return "the number of picture pairs overlapping read upright"; }
